@@ -1,0 +1,39 @@
+#pragma once
+// The game's command line:
+//   lacqueria [--data-dir DIR] [--headless] [--size WxH] [--frames N] [--script FILE] [--drive]
+//             [--platform android|ios|other] [--settings FILE] [--print-prefs] [--screenshot FILE]
+
+#include <optional>
+#include <string>
+
+#include "engine/core/application.h"
+
+namespace lacq::app {
+
+struct Options {
+    std::string data_dir;  // empty: the default under $XDG_DATA_HOME
+    bool headless = false;
+    int width = 540;
+    int height = 960;
+    int frames = -1;  // -1: until the player quits
+    std::string script;
+    bool drive = false;
+    RuntimePlatform platform = RuntimePlatform::Android;
+    std::string settings;
+    bool print_prefs = false;
+    std::string screenshot;
+    bool help = false;
+};
+
+struct ParseResult {
+    std::optional<Options> options;
+    std::string error;  // set when options is empty
+};
+
+ParseResult parse_command_line(int argc, const char* const* argv);
+const char* usage();
+
+// $XDG_DATA_HOME/lacqueria, or ~/.local/share/lacqueria.
+std::string default_data_dir();
+
+}  // namespace lacq::app

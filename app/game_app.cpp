@@ -1,0 +1,100 @@
+#include "app/game_app.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "app/prefs_json.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "game/scenes/scenes.h"
+
+namespace lacq::app {
+namespace {
+
+std::atomic<bool> g_stop_signal{false};
+
+void on_stop_signal(int) { g_stop_signal = true; }
+
+std::string data_dir_of(const Options& o) { return o.data_dir.empty() ? default_data_dir() : o.data_dir; }
+
+bool make_data_dir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        std::fprintf(stderr, "lacqueria: cannot create the data folder '%s': %s\n", dir.c_str(),
+                     ec ? ec.message().c_str() : "not a folder");
+        return false;
+    }
+    return true;
+}
+
+// The assets folder: next to the executable when installed, else the source tree's.
+std::string find_assets() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto beside = exe.parent_path() / "assets";
+        if (std::filesystem::is_directory(beside / "sprites", ec)) return beside.string();
+    }
+    return LACQ_SOURCE_ASSETS;
+}
+
+}  // namespace
+
+int print_prefs(const Options& options) {
+    std::string dir = data_dir_of(options);
+    if (!make_data_dir(dir)) return 1;
+    PrefStore prefs(dir + "/prefs.db");
+    std::printf("%s\n", prefs_to_json(prefs).dump().c_str());
+    return 0;
+}
+
+int run_game(const Options& options) {
+    std::string dir = data_dir_of(options);
+    if (!make_data_dir(dir)) return 1;
+    Log::open_file(dir + "/log.txt");
+
+    World world(options.headless ? Time::Clock::Virtual : Time::Clock::Real);
+    Application& app = world.application();
+    app.set_persistent_data_path(dir);
+    app.set_data_path(find_assets());
+    app.set_platform(options.platform);
+    world.set_prefs(std::make_unique<PrefStore>(dir + "/prefs.db"));
+    // Going to the background may be the last the game hears of the process.
+    app.pause_changed().subscribe([&world](bool paused) {
+        if (paused) world.prefs().save();
+    });
+    world.time().set_target_frame_rate(60);
+
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGTERM, on_stop_signal);
+
+    log_info("Lacqueria starting: data folder '{}', assets '{}', platform {}", dir, app.data_path(),
+             platform_name(app.platform()));
+    game::register_scenes(world);
+    world.load_scene_now(game::kSplashScene);
+
+    using clock = std::chrono::steady_clock;
+    auto next_frame = clock::now();
+    for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        world.step();
+        if (app.quit_requested() || g_stop_signal) break;
+        if (!options.headless && world.time().target_frame_rate() > 0) {
+            next_frame += std::chrono::nanoseconds(1'000'000'000 / world.time().target_frame_rate());
+            auto now = clock::now();
+            if (next_frame > now) std::this_thread::sleep_for(next_frame - now);
+            else next_frame = now;
+        }
+    }
+    world.prefs().save();
+    log_info("Lacqueria stopped after {} frames", world.time().frame_count() + 1);
+    Log::close_file();
+    return 0;
+}
+
+}  // namespace lacq::app

@@ -1,0 +1,19 @@
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/game_app.h"
+
+int main(int argc, char** argv) {
+    lacq::app::ParseResult parsed = lacq::app::parse_command_line(argc, argv);
+    if (!parsed.options) {
+        std::fprintf(stderr, "lacqueria: %s\n%s\n", parsed.error.c_str(), lacq::app::usage());
+        return 2;
+    }
+    const lacq::app::Options& options = *parsed.options;
+    if (options.help) {
+        std::printf("%s\n", lacq::app::usage());
+        return 0;
+    }
+    if (options.print_prefs) return lacq::app::print_prefs(options);
+    return lacq::app::run_game(options);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// What the game knows of the application around it: its folders, the platform it runs on,
+// its identifier, quitting, going to the background and the screen settings. The app fills it
+// in at start-up; engine modules (display, links) attach the hooks that act on the settings.
+
+#include <functional>
+#include <string>
+
+#include "engine/core/event.h"
+
+namespace lacq {
+
+enum class RuntimePlatform { Android, IPhone, Other };
+
+const char* platform_name(RuntimePlatform platform);
+// "android", "ios" or "other"; returns false for anything else.
+bool parse_platform(const std::string& text, RuntimePlatform* out);
+
+enum class ScreenOrientation { Portrait, Landscape, AutoRotation };
+
+class Application {
+public:
+    // Read-only game data (the assets folder).
+    const std::string& data_path() const { return m_data_path; }
+    void set_data_path(std::string path) { m_data_path = std::move(path); }
+    // The folder for everything the game writes: preferences, pictures, the log.
+    const std::string& persistent_data_path() const { return m_persistent_data_path; }
+    void set_persistent_data_path(std::string path) { m_persistent_data_path = std::move(path); }
+
+    RuntimePlatform platform() const { return m_platform; }
+    void set_platform(RuntimePlatform platform) { m_platform = platform; }
+    const std::string& identifier() const { return m_identifier; }
+    void set_identifier(std::string id) { m_identifier = std::move(id); }
+
+    // Asks the main loop to save and stop after the current frame.
+    void quit() { m_quit_requested = true; }
+    bool quit_requested() const { return m_quit_requested; }
+
+    // Raised with true when the app goes to the background, false when it comes back.
+    Event<bool>& pause_changed() { return m_pause_changed; }
+    bool is_paused() const { return m_paused; }
+    void set_paused(bool paused);
+
+    // Keeps the screen from sleeping while true.
+    bool keep_awake() const { return m_keep_awake; }
+    void set_keep_awake(bool keep);
+    void set_keep_awake_hook(std::function<void(bool)> hook) { m_keep_awake_hook = std::move(hook); }
+
+    ScreenOrientation orientation() const { return m_orientation; }
+    void set_orientation(ScreenOrientation o) { m_orientation = o; }
+
+    // Opens a link in the browser or store; does nothing (with a log line) until a link
+    // opener is attached.
+    void open_url(const std::string& url);
+    void set_url_opener(std::function<void(const std::string&)> opener) { m_url_opener = std::move(opener); }
+
+private:
+    std::string m_data_path;
+    std::string m_persistent_data_path;
+    RuntimePlatform m_platform = RuntimePlatform::Android;
+    std::string m_identifier = "com.lacqueria.nailart";
+    bool m_quit_requested = false;
+    bool m_paused = false;
+    bool m_keep_awake = false;
+    ScreenOrientation m_orientation = ScreenOrientation::Portrait;
+    Event<bool> m_pause_changed;
+    std::function<void(bool)> m_keep_awake_hook;
+    std::function<void(const std::string&)> m_url_opener;
+};
+
+}  // namespace lacq

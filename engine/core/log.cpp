@@ -1,0 +1,81 @@
+#include "engine/core/log.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+namespace lacq {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+struct LogState {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    std::unique_ptr<std::FILE, FileCloser> file;
+    bool stderr_enabled = true;
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+}  // namespace
+
+void Log::write(LogLevel level, std::string_view message) {
+    std::string line;
+    switch (level) {
+    case LogLevel::Info: break;
+    case LogLevel::Warning: line = "WARNING: "; break;
+    case LogLevel::Error: line = "ERROR: "; break;
+    }
+    line.append(message);
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.stderr_enabled) std::fprintf(stderr, "%s\n", line.c_str());
+    if (s.file) {
+        std::fprintf(s.file.get(), "%s\n", line.c_str());
+        std::fflush(s.file.get());
+    }
+    s.lines.push_back(std::move(line));
+}
+
+bool Log::open_file(const std::string& path) {
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "w"));
+    if (!f) {
+        log_error("log: cannot open '{}' for writing; logging to standard error only", path);
+        return false;
+    }
+    std::lock_guard lock(state().mutex);
+    state().file = std::move(f);
+    return true;
+}
+
+void Log::close_file() {
+    std::lock_guard lock(state().mutex);
+    state().file.reset();
+}
+
+std::vector<std::string> Log::lines_since(size_t first, size_t* next) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    std::vector<std::string> out;
+    if (first < s.lines.size()) out.assign(s.lines.begin() + static_cast<std::ptrdiff_t>(first), s.lines.end());
+    if (next) *next = s.lines.size();
+    return out;
+}
+
+size_t Log::line_count() {
+    std::lock_guard lock(state().mutex);
+    return state().lines.size();
+}
+
+void Log::set_stderr_enabled(bool enabled) {
+    std::lock_guard lock(state().mutex);
+    state().stderr_enabled = enabled;
+}
+
+}  // namespace lacq

@@ -1,0 +1,46 @@
+#pragma once
+// The debug log: plain lines to standard error, to a log file in the data folder once one is
+// opened, and kept in memory so the automation driver can hand them out. Errors are marked
+// with "ERROR: " at the start of the line. Safe to call from any thread.
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lacq {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+public:
+    static void write(LogLevel level, std::string_view message);
+
+    // Starts writing to `path` (a new log each run); returns false (and logs why) if the file cannot be opened.
+    static bool open_file(const std::string& path);
+    static void close_file();
+
+    // Lines written since start-up, from `first` on, and the number of lines written so far.
+    static std::vector<std::string> lines_since(size_t first, size_t* next = nullptr);
+    static size_t line_count();
+
+    // Tests that provoke an expected error mute standard error for their duration.
+    static void set_stderr_enabled(bool enabled);
+};
+
+template <typename... Args>
+void log_info(fmt::format_string<Args...> fmt, Args&&... args) {
+    Log::write(LogLevel::Info, fmt::format(fmt, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void log_warning(fmt::format_string<Args...> fmt, Args&&... args) {
+    Log::write(LogLevel::Warning, fmt::format(fmt, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void log_error(fmt::format_string<Args...> fmt, Args&&... args) {
+    Log::write(LogLevel::Error, fmt::format(fmt, std::forward<Args>(args)...));
+}
+
+}  // namespace lacq

@@ -1,0 +1,48 @@
+#pragma once
+// Frame time. Game time advances by the frame's delta times the time scale; real time ignores
+// the scale. A virtual clock steps a fixed 1/60 s every frame, so headless runs are fast and
+// give the same answers every time; a real clock follows the wall clock and clamps long
+// frames, so a stall (a breakpoint, a window drag) does not jump the game ahead.
+
+#include <chrono>
+#include <cstdint>
+
+namespace lacq {
+
+class Time {
+public:
+    enum class Clock { Virtual, Real };
+    static constexpr double kVirtualStep = 1.0 / 60.0;
+    static constexpr double kMaxDelta = 1.0 / 3.0;
+
+    explicit Time(Clock clock = Clock::Virtual);
+
+    // Advances to the next frame. The first frame has time 0.
+    void begin_frame();
+
+    Clock clock() const { return m_clock; }
+    // Seconds of game time the current frame covers (scaled).
+    float delta_time() const { return static_cast<float>(m_delta * m_time_scale); }
+    float unscaled_delta_time() const { return static_cast<float>(m_delta); }
+    double time() const { return m_time; }
+    double real_time() const { return m_real_time; }
+    float time_scale() const { return m_time_scale; }
+    void set_time_scale(float scale) { m_time_scale = scale < 0 ? 0 : scale; }
+    int64_t frame_count() const { return m_frame_count; }
+
+    // Frames per second the loop aims for; 0 or less means as fast as presentation allows.
+    int target_frame_rate() const { return m_target_frame_rate; }
+    void set_target_frame_rate(int fps) { m_target_frame_rate = fps; }
+
+private:
+    Clock m_clock;
+    double m_delta = 0;
+    double m_time = 0;
+    double m_real_time = 0;
+    float m_time_scale = 1;
+    int64_t m_frame_count = -1;
+    int m_target_frame_rate = -1;
+    std::chrono::steady_clock::time_point m_last_tick{};
+};
+
+}  // namespace lacq

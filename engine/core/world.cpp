@@ -1,0 +1,318 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+
+namespace lacq {
+
+World::World(Time::Clock clock)
+    : m_time(clock), m_prefs(std::make_unique<PrefStore>()), m_scheduler(m_time) {}
+
+World::~World() {
+    // Tear down like a final scene unload, so on_destroy hooks run and routines end first.
+    std::vector<SceneObject*> roots;
+    for (auto& o : m_objects)
+        if (!o->parent()) roots.push_back(o.get());
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        if (!(*it)->is_destroyed()) destroy_immediate(**it);
+    free_graveyard();
+}
+
+void World::set_prefs(std::unique_ptr<PrefStore> prefs) {
+    m_prefs = prefs ? std::move(prefs) : std::make_unique<PrefStore>();
+}
+
+void World::add_system(FrameSystem& system) { m_systems.push_back(&system); }
+void World::remove_system(FrameSystem& system) { std::erase(m_systems, &system); }
+
+void World::post_for(ObjectId owner, std::string what, std::function<void()> task) {
+    m_main_thread.post([this, owner, what = std::move(what), task = std::move(task)] {
+        if (!get(owner)) {
+            log_warning("dropped '{}': its object is gone", what);
+            return;
+        }
+        task();
+    });
+}
+
+// --- objects --------------------------------------------------------------------------------
+
+SceneObject& World::create(std::string name, SceneObject* parent) {
+    auto object = std::make_unique<SceneObject>(*this, ++m_next_id, std::move(name));
+    SceneObject& ref = *object;
+    ref.m_scene_index = m_scene_index;
+    if (parent) ref.m_transform.set_parent(&parent->transform());
+    m_by_id[ref.id()] = &ref;
+    m_objects.push_back(std::move(object));
+    if (m_build_depth > 0) m_built.push_back(ref.id());
+    return ref;
+}
+
+SceneObject* World::get(ObjectId id) const {
+    auto it = m_by_id.find(id);
+    return it == m_by_id.end() ? nullptr : it->second;
+}
+
+SceneObject* World::find(std::string_view name) const {
+    for (auto& o : m_objects)
+        if (!o->is_destroyed() && o->name() == name && o->active_in_hierarchy()) return o.get();
+    return nullptr;
+}
+
+SceneObject* World::find_path(std::string_view path) const {
+    if (path.empty()) return nullptr;
+    if (path.find('/') == std::string_view::npos) {
+        for (auto& o : m_objects)
+            if (!o->is_destroyed() && o->name() == path) return o.get();
+        return nullptr;
+    }
+    size_t slash = path.find('/');
+    std::string_view root_name = path.substr(0, slash);
+    for (auto& o : m_objects) {
+        if (o->is_destroyed() || o->parent() || o->name() != root_name) continue;
+        Transform* t = &o->transform();
+        std::string_view rest = path.substr(slash + 1);
+        while (t && !rest.empty()) {
+            size_t next = rest.find('/');
+            t = t->find_child(rest.substr(0, next));
+            rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next + 1);
+        }
+        if (t) return &t->object();
+    }
+    return nullptr;
+}
+
+std::vector<SceneObject*> World::objects() const {
+    std::vector<SceneObject*> out;
+    out.reserve(m_objects.size());
+    for (auto& o : m_objects)
+        if (!o->is_destroyed()) out.push_back(o.get());
+    return out;
+}
+
+void World::keep_alive(SceneObject& object) {
+    SceneObject* root = &object;
+    while (root->parent()) root = root->parent();
+    if (root != &object)
+        log_warning("keep alive: '{}' is not a root object; keeping its root '{}' instead",
+                    object.path(), root->name());
+    root->m_kept_alive = true;
+}
+
+void World::destroy(SceneObject& object) {
+    if (object.is_destroyed()) return;
+    m_pending_destroy.push_back(object.id());
+}
+
+void World::destroy_immediate(SceneObject& object) {
+    if (object.is_destroyed()) return;
+    destroy_tree(object);
+    if (Transform* parent = object.transform().parent()) std::erase(parent->m_children, &object.transform());
+    object.transform().m_parent = nullptr;
+    // Move the whole tree to the graveyard; memory is freed at the end of the frame.
+    for (auto it = m_objects.begin(); it != m_objects.end();) {
+        if ((*it)->is_destroyed()) {
+            m_by_id.erase((*it)->id());
+            m_graveyard.push_back(std::move(*it));
+            it = m_objects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void World::destroy_tree(SceneObject& object) {
+    bool was_active = object.active_in_hierarchy();
+    object.m_destroyed = true;
+    m_scheduler.forget_owner(object.id());
+    for (auto& c : object.m_components) {
+        auto* b = dynamic_cast<Behaviour*>(c.get());
+        if (!b) continue;
+        if (b->m_enabled_notified && was_active) {
+            b->m_enabled_notified = false;
+            b->on_disable();
+        }
+        if (b->m_awakened) b->on_destroy();
+    }
+    // Children go after their parent, like a tree taken down from the top.
+    std::vector<Transform*> children = object.transform().children();
+    for (Transform* child : children)
+        if (!child->object().is_destroyed()) destroy_tree(child->object());
+}
+
+void World::flush_destroys() {
+    std::vector<ObjectId> pending;
+    pending.swap(m_pending_destroy);
+    for (ObjectId id : pending)
+        if (SceneObject* o = get(id)) destroy_immediate(*o);
+}
+
+void World::free_graveyard() {
+    // Objects in the graveyard may still point at each other; free them together.
+    m_graveyard.clear();
+}
+
+// --- activation -----------------------------------------------------------------------------
+
+void World::awaken(Behaviour& b) {
+    SceneObject& o = b.object();
+    if (!b.m_awakened) {
+        b.m_awakened = true;
+        b.awake();
+    }
+    if (!o.is_destroyed() && b.m_enabled && !b.m_enabled_notified && o.active_in_hierarchy()) {
+        b.m_enabled_notified = true;
+        b.on_enable();
+    }
+}
+
+void World::awaken_subtree(SceneObject& object) {
+    if (object.is_destroyed() || !object.active_in_hierarchy()) return;
+    // Index loops: a hook may add components or children.
+    for (size_t i = 0; i < object.m_components.size() && !object.is_destroyed(); ++i)
+        if (auto* b = dynamic_cast<Behaviour*>(object.m_components[i].get())) awaken(*b);
+    for (size_t i = 0; i < object.transform().child_count() && !object.is_destroyed(); ++i)
+        awaken_subtree(object.transform().child(i)->object());
+}
+
+void World::disable_subtree(SceneObject& object) {
+    for (size_t i = 0; i < object.m_components.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(object.m_components[i].get());
+        if (b && b->m_enabled_notified) {
+            b->m_enabled_notified = false;
+            b->on_disable();
+        }
+    }
+    for (size_t i = 0; i < object.transform().child_count(); ++i)
+        disable_subtree(object.transform().child(i)->object());
+}
+
+void World::notify_activation(SceneObject& object, bool was_active) {
+    if (m_build_depth > 0) return;  // the build's awake pass covers it
+    bool now = object.active_in_hierarchy();
+    if (now == was_active) return;
+    if (now) awaken_subtree(object);
+    else disable_subtree(object);
+}
+
+void World::notify_enabled(Behaviour& b, bool /*was_enabled*/) {
+    if (m_build_depth > 0 || !b.m_awakened || b.object().is_destroyed()) return;
+    if (b.m_enabled && b.object().active_in_hierarchy() && !b.m_enabled_notified) {
+        b.m_enabled_notified = true;
+        b.on_enable();
+    } else if (!b.m_enabled && b.m_enabled_notified) {
+        b.m_enabled_notified = false;
+        b.on_disable();
+    }
+}
+
+void World::notify_attached(Component& component) {
+    if (m_build_depth > 0) return;
+    auto* b = dynamic_cast<Behaviour*>(&component);
+    if (b && b->object().active_in_hierarchy()) awaken(*b);
+}
+
+void World::build(const std::function<void()>& build_fn) {
+    ++m_build_depth;
+    std::vector<ObjectId> outer;
+    outer.swap(m_built);
+    build_fn();
+    std::vector<ObjectId> built;
+    built.swap(m_built);
+    m_built = std::move(outer);
+    --m_build_depth;
+    if (m_build_depth > 0) {
+        m_built.insert(m_built.end(), built.begin(), built.end());
+        return;
+    }
+    // Awake in creation order; a parent's awake before its children's, since parents are
+    // created first. Objects that were created inactive wait for their first activation.
+    for (ObjectId id : built) {
+        SceneObject* o = get(id);
+        if (!o || !o->active_in_hierarchy()) continue;
+        for (size_t i = 0; i < o->m_components.size() && !o->is_destroyed(); ++i)
+            if (auto* b = dynamic_cast<Behaviour*>(o->m_components[i].get())) awaken(*b);
+    }
+}
+
+// --- scenes ---------------------------------------------------------------------------------
+
+void World::register_scene(int index, std::string name, SceneBuilder builder) {
+    m_scenes[index] = {std::move(name), std::move(builder)};
+}
+
+void World::load_scene(int index) {
+    if (!has_scene(index)) {
+        log_error("load scene: no scene with build index {}", index);
+        return;
+    }
+    m_pending_scene = index;
+}
+
+void World::load_scene_now(int index) {
+    if (!has_scene(index)) {
+        log_error("load scene: no scene with build index {}", index);
+        return;
+    }
+    perform_scene_load(index);
+}
+
+std::string World::scene_name() const {
+    auto it = m_scenes.find(m_scene_index);
+    return it == m_scenes.end() ? std::string{} : it->second.name;
+}
+
+void World::perform_scene_load(int index) {
+    m_pending_scene = -1;
+    std::vector<SceneObject*> doomed;
+    for (auto& o : m_objects)
+        if (!o->parent() && !o->m_kept_alive && !o->is_destroyed()) doomed.push_back(o.get());
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) destroy_immediate(**it);
+    m_pending_destroy.clear();
+    m_scene_index = index;
+    log_info("scene {} '{}' loaded", index, m_scenes[index].name);
+    SceneBuilder builder = m_scenes[index].builder;
+    build([&] { builder(*this); });
+}
+
+// --- frame ----------------------------------------------------------------------------------
+
+void World::step() {
+    m_time.begin_frame();
+    m_main_thread.drain();
+    for (FrameSystem* s : std::vector<FrameSystem*>(m_systems)) s->begin_frame(*this);
+
+    // Behaviours are collected first; ones created during this pass start next frame.
+    std::vector<Behaviour*> behaviours;
+    for (auto& o : m_objects) {
+        if (o->is_destroyed() || !o->active_in_hierarchy()) continue;
+        for (auto& c : o->m_components)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->m_awakened) behaviours.push_back(b);
+    }
+    for (Behaviour* b : behaviours) {
+        if (b->m_started || !b->is_active_and_enabled()) continue;
+        b->m_started = true;
+        b->start();
+    }
+    for (Behaviour* b : behaviours)
+        if (b->m_started && b->is_active_and_enabled()) b->update();
+
+    m_scheduler.run_due();
+    flush_destroys();
+
+    for (FrameSystem* s : std::vector<FrameSystem*>(m_systems)) s->render(*this);
+    m_scheduler.run_end_of_frame();
+    for (FrameSystem* s : std::vector<FrameSystem*>(m_systems)) s->end_of_frame(*this);
+    for (FrameSystem* s : std::vector<FrameSystem*>(m_systems)) s->present(*this);
+
+    flush_destroys();
+    if (m_pending_scene >= 0) perform_scene_load(m_pending_scene);
+    free_graveyard();
+}
+
+void World::run_frames(int n) {
+    for (int i = 0; i < n; ++i) step();
+}
+
+}  // namespace lacq

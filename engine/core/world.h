@@ -1,0 +1,159 @@
+#pragma once
+// The world owns every scene object of the running game, loads scenes by build index and runs
+// the frame. One frame, in order:
+//
+//   1. main-thread completions posted by worker threads
+//   2. systems' begin_frame (input and widget events)
+//   3. start of every behaviour not yet started, then update of every behaviour
+//   4. due routines, then due delayed calls; objects destroyed "at end of frame" go here
+//   5. systems' render (cameras, each camera's on_post_render hooks, overlay canvases)
+//   6. end-of-frame routines, then systems' end_of_frame (screen captures)
+//   7. systems' present
+//   8. remaining deferred destroys, then a pending scene load
+//
+// A scene load destroys every object that is not kept alive (their routines end with them),
+// then runs the scene's builder; the objects it built are awakened after the whole scene is
+// built, in creation order, so an awake() may find any object of its own scene.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/application.h"
+#include "engine/core/frame_system.h"
+#include "engine/core/main_thread_queue.h"
+#include "engine/core/random.h"
+#include "engine/core/routine_scheduler.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/prefs/pref_store.h"
+
+namespace lacq {
+
+using SceneBuilder = std::function<void(World&)>;
+
+class World {
+public:
+    explicit World(Time::Clock clock = Time::Clock::Virtual);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- services -------------------------------------------------------------------------
+    Time& time() { return m_time; }
+    Random& random() { return m_random; }
+    MainThreadQueue& main_thread() { return m_main_thread; }
+    PrefStore& prefs() { return *m_prefs; }
+    void set_prefs(std::unique_ptr<PrefStore> prefs);
+    Application& application() { return m_application; }
+    RoutineScheduler& scheduler() { return m_scheduler; }
+    void add_system(FrameSystem& system);
+    void remove_system(FrameSystem& system);
+
+    // Runs `task` on the main thread at the next frame, unless the object is gone by then, in
+    // which case the late completion is dropped and logged. Callable from any thread.
+    void post_for(ObjectId owner, std::string what, std::function<void()> task);
+
+    // --- objects --------------------------------------------------------------------------
+    // A new active object in the current scene (or the scene being built), under `parent`.
+    SceneObject& create(std::string name, SceneObject* parent = nullptr);
+    SceneObject* get(ObjectId id) const;
+
+    // The first object of that name, in creation order, among the objects that are active in
+    // the hierarchy, kept-alive ones included.
+    SceneObject* find(std::string_view name) const;
+    // "Root/Child/Grandchild" from a root object, or a bare name anywhere; inactive objects
+    // are found too.
+    SceneObject* find_path(std::string_view path) const;
+
+    // The first component of type T on an object that is active in the hierarchy.
+    template <typename T>
+    T* find_object_of_type() const {
+        for (auto& o : m_objects)
+            if (!o->is_destroyed() && o->active_in_hierarchy())
+                if (T* t = o->get<T>()) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> find_objects_of_type() const {
+        std::vector<T*> out;
+        for (auto& o : m_objects)
+            if (!o->is_destroyed() && o->active_in_hierarchy())
+                for (T* t : o->get_all<T>()) out.push_back(t);
+        return out;
+    }
+    // Every live object in creation order.
+    std::vector<SceneObject*> objects() const;
+    size_t object_count() const { return m_objects.size(); }
+
+    // Keeps the object (its root, really) and its children across scene loads.
+    void keep_alive(SceneObject& object);
+    // Destroys the object and its children at the end of the frame.
+    void destroy(SceneObject& object);
+    // Destroys now: on_destroy runs and the object can no longer be found. Its memory stays
+    // valid until the end of the frame, so a caller on its stack may return safely.
+    void destroy_immediate(SceneObject& object);
+
+    // --- scenes ---------------------------------------------------------------------------
+    void register_scene(int index, std::string name, SceneBuilder builder);
+    bool has_scene(int index) const { return m_scenes.count(index) != 0; }
+    // Replaces the current scene at the end of this frame.
+    void load_scene(int index);
+    // Loads now, outside a frame (start-up and tests).
+    void load_scene_now(int index);
+    int scene_index() const { return m_scene_index; }
+    std::string scene_name() const;
+    bool is_loading_scene() const { return m_pending_scene >= 0; }
+
+    // Builds objects with the same deferred awake a scene load gives: awake runs for all of
+    // them after `build` returns.
+    void build(const std::function<void()>& build);
+
+    // --- frame ----------------------------------------------------------------------------
+    void step();
+    void run_frames(int n);
+
+    // Called by SceneObject and Behaviour when activity changes.
+    void notify_activation(SceneObject& object, bool was_active);
+    void notify_enabled(Behaviour& behaviour, bool was_enabled);
+    void notify_attached(Component& component);
+
+private:
+    void awaken_subtree(SceneObject& object);
+    void disable_subtree(SceneObject& object);
+    void awaken(Behaviour& behaviour);
+    void destroy_tree(SceneObject& object);
+    void flush_destroys();
+    void perform_scene_load(int index);
+    void free_graveyard();
+
+    Time m_time;
+    Random m_random;
+    MainThreadQueue m_main_thread;
+    Application m_application;
+    std::unique_ptr<PrefStore> m_prefs;
+    RoutineScheduler m_scheduler;
+    std::vector<FrameSystem*> m_systems;
+
+    std::vector<std::unique_ptr<SceneObject>> m_objects;
+    std::unordered_map<ObjectId, SceneObject*> m_by_id;
+    std::vector<std::unique_ptr<SceneObject>> m_graveyard;
+    std::vector<ObjectId> m_pending_destroy;
+    ObjectId m_next_id = 0;
+
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder builder;
+    };
+    std::map<int, SceneEntry> m_scenes;
+    int m_scene_index = -1;
+    int m_pending_scene = -1;
+    int m_build_depth = 0;
+    std::vector<ObjectId> m_built;
+};
+
+}  // namespace lacq

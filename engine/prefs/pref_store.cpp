@@ -1,0 +1,297 @@
+#include "engine/prefs/pref_store.h"
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/prefs/sqlite_database.h"
+
+namespace lacq {
+namespace {
+
+// Marks the file as ours ("LACQ"), so another program's database is not mistaken for it.
+constexpr int kApplicationId = 0x4C414351;
+constexpr int kSchemaVersion = 1;
+
+const char* type_name(const PrefStore::Value& v) {
+    switch (v.index()) {
+    case 0: return "int";
+    case 1: return "float";
+    default: return "string";
+    }
+}
+
+std::string timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+int query_int(SqliteDatabase& db, const std::string& sql, int* rc_out) {
+    int rc = 0;
+    SqliteStatement st = db.prepare(sql, &rc);
+    if (rc != SQLITE_OK) {
+        *rc_out = rc;
+        return 0;
+    }
+    rc = st.step();
+    *rc_out = rc == SQLITE_ROW ? SQLITE_OK : rc;
+    return rc == SQLITE_ROW ? sqlite3_column_int(st.get(), 0) : 0;
+}
+
+// An SQLite file starts with this header; an empty file is a database not yet written.
+bool looks_like_sqlite(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;  // unreadable: let SQLite report why
+    char header[16] = {};
+    in.read(header, sizeof header);
+    if (in.gcount() == 0) return true;
+    return in.gcount() == 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
+}
+
+}  // namespace
+
+PrefStore::PrefStore() = default;
+
+PrefStore::PrefStore(std::string path) : PrefStore(std::move(path), Options{}) {}
+
+PrefStore::PrefStore(std::string path, Options options) : m_path(std::move(path)), m_options(options) {
+    open();
+}
+
+PrefStore::~PrefStore() = default;
+
+int32_t PrefStore::get_int(const std::string& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return 0;
+    const int32_t* v = std::get_if<int32_t>(&it->second);
+    return v ? *v : 0;
+}
+
+float PrefStore::get_float(const std::string& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return 0.0f;
+    const float* v = std::get_if<float>(&it->second);
+    return v ? *v : 0.0f;
+}
+
+std::string PrefStore::get_string(const std::string& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return {};
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : std::string{};
+}
+
+bool PrefStore::has_key(const std::string& key) const { return m_values.count(key) != 0; }
+
+void PrefStore::set_int(const std::string& key, int32_t value) { set(key, value); }
+void PrefStore::set_float(const std::string& key, float value) { set(key, value); }
+void PrefStore::set_string(const std::string& key, const std::string& value) { set(key, value); }
+
+void PrefStore::set(const std::string& key, Value value) {
+    auto it = m_values.find(key);
+    // Writing the value a key already holds changes nothing on disk.
+    if (it != m_values.end() && it->second == value) return;
+    m_values[key] = std::move(value);
+    m_dirty.insert(key);
+}
+
+void PrefStore::open() {
+    if (m_path.empty()) return;
+    std::error_code ec;
+    std::filesystem::path file(m_path);
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    bool existed = std::filesystem::exists(file, ec);
+    if (existed && !looks_like_sqlite(m_path)) {
+        // Checked before SQLite opens it: SQLite would delete a journal lying next to a file
+        // it cannot read, and the journal is part of what we keep.
+        move_aside("it is not an SQLite database");
+        existed = false;
+    }
+
+    m_db = std::make_unique<SqliteDatabase>(m_path);
+    if (!m_db->ok()) {
+        std::string why = m_db->error_message();
+        m_db.reset();
+        if (existed) {
+            move_aside(why);
+        } else {
+            log_error("prefs: cannot create '{}': {}; preferences live in memory until a save succeeds",
+                      m_path, why);
+            return;
+        }
+    } else if (existed) {
+        bool fresh = false;
+        if (!load(&fresh)) return;  // load() moved the file aside and started afresh
+        if (!fresh) {
+            apply_options();
+            return;  // a store of ours: opening it writes nothing
+        }
+    }
+    if (!m_db) m_db = std::make_unique<SqliteDatabase>(m_path);
+    if (!m_db->ok()) {
+        log_error("prefs: cannot create '{}': {}", m_path, m_db->error_message());
+        m_db.reset();
+        return;
+    }
+    if (m_db->exec(fmt::format("PRAGMA application_id = {}; PRAGMA user_version = {};"
+                               "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL,"
+                               " type TEXT NOT NULL, value);",
+                               kApplicationId, kSchemaVersion)) != SQLITE_OK) {
+        log_error("prefs: cannot set up '{}': {}; preferences live in memory until a save succeeds",
+                  m_path, m_db->error_message());
+        m_db.reset();
+        return;
+    }
+    apply_options();
+}
+
+void PrefStore::apply_options() {
+    if (m_db && m_options.max_page_count > 0)
+        m_db->exec(fmt::format("PRAGMA max_page_count = {};", m_options.max_page_count));
+}
+
+// Reads every value of an existing file. Returns false if the file was not a store of ours,
+// in which case it has been moved aside and a fresh store has been set up.
+bool PrefStore::load(bool* fresh) {
+    int rc = SQLITE_OK;
+    int app_id = query_int(*m_db, "PRAGMA application_id;", &rc);
+    if (rc != SQLITE_OK) {
+        move_aside(m_db->error_message());
+        open();
+        return false;
+    }
+    int tables = query_int(*m_db, "SELECT count(*) FROM sqlite_master;", &rc);
+    if (rc != SQLITE_OK) {
+        move_aside(m_db->error_message());
+        open();
+        return false;
+    }
+    if (app_id == 0 && tables == 0) {
+        *fresh = true;  // an empty file: nothing to read, nothing to lose
+        return true;
+    }
+    if (app_id != kApplicationId) {
+        move_aside(fmt::format("it belongs to another program (application id {:#x})",
+                               static_cast<unsigned>(app_id)));
+        open();
+        return false;
+    }
+    SqliteStatement check = m_db->prepare("PRAGMA quick_check;", &rc);
+    std::string verdict = rc == SQLITE_OK && check.step() == SQLITE_ROW
+                              ? reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0))
+                              : m_db->error_message();
+    check = {};
+    if (verdict != "ok") {
+        move_aside("integrity check failed: " + verdict);
+        open();
+        return false;
+    }
+    SqliteStatement rows = m_db->prepare("SELECT key, type, value FROM prefs;", &rc);
+    if (rc != SQLITE_OK) {
+        move_aside(m_db->error_message());
+        open();
+        return false;
+    }
+    while ((rc = rows.step()) == SQLITE_ROW) {
+        std::string key = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0));
+        std::string type = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 1));
+        if (type == "int") m_values[key] = static_cast<int32_t>(sqlite3_column_int64(rows.get(), 2));
+        else if (type == "float") m_values[key] = static_cast<float>(sqlite3_column_double(rows.get(), 2));
+        else if (type == "string") {
+            const unsigned char* text = sqlite3_column_text(rows.get(), 2);
+            m_values[key] = std::string(text ? reinterpret_cast<const char*>(text) : "");
+        } else {
+            log_warning("prefs: '{}': key '{}' has unknown type '{}'; ignored", m_path, key, type);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        std::string why = m_db->error_message();
+        rows = {};
+        m_values.clear();
+        move_aside(why);
+        open();
+        return false;
+    }
+    return true;
+}
+
+void PrefStore::move_aside(const std::string& why) {
+    m_db.reset();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string base = m_path + ".damaged-" + timestamp();
+    std::string target = base;
+    for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+    fs::rename(m_path, target, ec);
+    if (ec) {
+        log_error("prefs: '{}' is not a readable preference store ({}), and moving it aside to '{}' "
+                  "failed: {}; preferences live in memory only",
+                  m_path, why, target, ec.message());
+        m_path.clear();  // never write over a file we could not keep
+        return;
+    }
+    // A journal left next to the old file belongs to it; SQLite would replay it into the new one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (fs::exists(m_path + suffix, ec)) fs::rename(m_path + suffix, target + suffix, ec);
+    m_moved_aside = target;
+    log_error("prefs: '{}' is not a readable preference store ({}); moved it aside to '{}' and "
+              "starting with empty preferences",
+              m_path, why, target);
+}
+
+bool PrefStore::save() {
+    if (m_dirty.empty()) return true;
+    if (m_path.empty()) {
+        m_dirty.clear();  // a store in memory has nowhere to go
+        return true;
+    }
+    if (!m_db) open();
+    if (!m_db) {
+        log_error("prefs: could not save '{}': the file cannot be opened; {} changed keys kept in "
+                  "memory and retried at the next save",
+                  m_path, m_dirty.size());
+        return false;
+    }
+    auto fail = [&](const std::string& what) {
+        std::string message = m_db->error_message();
+        m_db->exec("ROLLBACK;");
+        log_error("prefs: could not save '{}' ({}: {}); {} changed keys kept in memory and retried "
+                  "at the next save",
+                  m_path, what, message, m_dirty.size());
+        return false;
+    };
+    if (m_db->exec("BEGIN IMMEDIATE;") != SQLITE_OK) return fail("begin");
+    int rc = SQLITE_OK;
+    SqliteStatement upsert = m_db->prepare("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?);", &rc);
+    if (rc != SQLITE_OK) return fail("prepare");
+    for (const std::string& key : m_dirty) {
+        const Value& v = m_values.at(key);
+        sqlite3_bind_text(upsert.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(upsert.get(), 2, type_name(v), -1, SQLITE_STATIC);
+        if (auto* i = std::get_if<int32_t>(&v)) sqlite3_bind_int(upsert.get(), 3, *i);
+        else if (auto* f = std::get_if<float>(&v)) sqlite3_bind_double(upsert.get(), 3, static_cast<double>(*f));
+        else {
+            const std::string& s = std::get<std::string>(v);
+            sqlite3_bind_text(upsert.get(), 3, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+        if (upsert.step() != SQLITE_DONE) {
+            upsert = {};
+            return fail("write '" + key + "'");
+        }
+        upsert.reset();
+    }
+    upsert = {};
+    if (m_db->exec("COMMIT;") != SQLITE_OK) return fail("commit");
+    m_dirty.clear();
+    return true;
+}
+
+}  // namespace lacq

@@ -1,0 +1,19 @@
+#pragma once
+// Writes the first-run saved state once per installation: the first-run marker, the play
+// counter, the tutorial flag and every catalogue lock key. One live instance for the whole
+// process; copies in scenes loaded later destroy themselves when created.
+
+#include "engine/core/component.h"
+
+namespace lacq::game {
+
+class PersistentRoot : public Behaviour {
+public:
+    static PersistentRoot* instance;
+
+    void awake() override;
+    void start() override;
+    void on_destroy() override;
+};
+
+}  // namespace lacq::game

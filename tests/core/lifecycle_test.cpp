@@ -1,0 +1,208 @@
+// Hook order, activation, finding, destroying and scene loads on a real World.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace lacq {
+namespace {
+
+std::vector<std::string> g_events;
+
+class Recorder : public Behaviour {
+public:
+    explicit Recorder(std::string tag) : m_tag(std::move(tag)) {}
+    void awake() override { g_events.push_back(m_tag + ".awake"); }
+    void on_enable() override { g_events.push_back(m_tag + ".enable"); }
+    void start() override { g_events.push_back(m_tag + ".start"); }
+    void update() override { g_events.push_back(m_tag + ".update"); }
+    void on_disable() override { g_events.push_back(m_tag + ".disable"); }
+    void on_destroy() override { g_events.push_back(m_tag + ".destroy"); }
+
+private:
+    std::string m_tag;
+};
+
+// Finds its partner by name in awake, which only works if awake runs after the whole build.
+class FindsPartner : public Behaviour {
+public:
+    void awake() override { found = world().find("Partner") != nullptr; }
+    bool found = false;
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_events.clear(); }
+    World world;
+};
+
+TEST_F(LifecycleTest, BuildAwakensInCreationOrderAfterTheWholeSceneExists) {
+    FindsPartner* finder = nullptr;
+    world.build([&] {
+        finder = &world.create("Finder").add<FindsPartner>();
+        world.create("A").add<Recorder>("a");
+        world.create("Partner").add<Recorder>("b");
+        EXPECT_TRUE(g_events.empty()) << "awake ran during the build";
+    });
+    EXPECT_TRUE(finder->found);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.awake", "a.enable", "b.awake", "b.enable"}));
+
+    g_events.clear();
+    world.step();
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update",
+                                                   "a.update", "b.update"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectIsAwakenedOnFirstActivationOnly) {
+    SceneObject* parent = nullptr;
+    world.build([&] {
+        parent = &world.create("Parent");
+        world.create("Child", parent).add<Recorder>("c");
+        parent->set_active(false);
+    });
+    world.step();
+    EXPECT_TRUE(g_events.empty());
+
+    parent->set_active(true);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"c.awake", "c.enable"}));
+    g_events.clear();
+    parent->set_active(false);
+    parent->set_active(true);
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"c.disable", "c.enable", "c.start", "c.update"}));
+}
+
+TEST_F(LifecycleTest, DisabledBehaviourIsAwakenedButNeitherStartedNorUpdated) {
+    Recorder* r = nullptr;
+    world.build([&] {
+        r = &world.create("R").add<Recorder>("r");
+        r->set_enabled(false);
+    });
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"r.awake"}));
+    g_events.clear();
+    r->set_enabled(true);
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"r.enable", "r.start", "r.update"}));
+}
+
+TEST_F(LifecycleTest, ComponentAddedAtRunTimeAwakensAtOnceAndStartsNextFrame) {
+    SceneObject& o = world.create("O");
+    world.step();
+    o.add<Recorder>("late");
+    EXPECT_EQ(g_events, (std::vector<std::string>{"late.awake", "late.enable"}));
+    world.step();
+    EXPECT_EQ(g_events.back(), "late.update");
+}
+
+TEST_F(LifecycleTest, FindSeesActiveObjectsInCreationOrderAndFindPathSeesAll) {
+    SceneObject& first = world.create("Twin");
+    SceneObject& second = world.create("Twin");
+    SceneObject& panel = world.create("Panel");
+    SceneObject& button = world.create("Button", &panel);
+    panel.set_active(false);
+
+    EXPECT_EQ(world.find("Twin"), &first);
+    first.set_active(false);
+    EXPECT_EQ(world.find("Twin"), &second);
+    EXPECT_EQ(world.find("Button"), nullptr) << "inactive parent hides the child";
+    EXPECT_EQ(world.find_path("Panel/Button"), &button);
+    EXPECT_EQ(world.find_path("Button"), &button);
+    EXPECT_EQ(world.find_path("Panel/Nothing"), nullptr);
+    EXPECT_EQ(button.path(), "Panel/Button");
+}
+
+TEST_F(LifecycleTest, FindObjectOfTypeSkipsInactiveObjects) {
+    SceneObject& hidden = world.create("Hidden");
+    hidden.add<Recorder>("h");
+    hidden.set_active(false);
+    Recorder& shown = world.create("Shown").add<Recorder>("s");
+    EXPECT_EQ(world.find_object_of_type<Recorder>(), &shown);
+    EXPECT_EQ(world.find_objects_of_type<Recorder>().size(), 1u);
+}
+
+TEST_F(LifecycleTest, DestroyWaitsForTheEndOfTheFrameAndTakesTheChildren) {
+    SceneObject& parent = world.create("Parent");
+    parent.add<Recorder>("p");
+    world.create("Child", &parent).add<Recorder>("c");
+    world.step();
+    g_events.clear();
+
+    world.destroy(parent);
+    EXPECT_NE(world.find("Child"), nullptr);
+    world.step();
+    EXPECT_EQ(world.find("Parent"), nullptr);
+    EXPECT_EQ(world.find("Child"), nullptr);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"p.update", "c.update", "p.disable", "p.destroy",
+                                                   "c.disable", "c.destroy"}));
+}
+
+TEST_F(LifecycleTest, DestroyImmediateDuringUpdateStopsTheVictimsUpdateThisFrame) {
+    class Killer : public Behaviour {
+    public:
+        void update() override {
+            if (SceneObject* v = world().find("Victim")) world().destroy_immediate(*v);
+        }
+    };
+    world.create("Killer").add<Killer>();
+    world.create("Victim").add<Recorder>("v");
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"v.awake", "v.enable", "v.start", "v.disable", "v.destroy"}));
+}
+
+TEST_F(LifecycleTest, SceneLoadKeepsExactlyTheKeptAliveObjects) {
+    world.register_scene(0, "first", [](World& w) {
+        SceneObject& keeper = w.create("Keeper");
+        w.create("KeeperChild", &keeper);
+        w.keep_alive(keeper);
+        w.create("Local").add<Recorder>("local");
+    });
+    world.register_scene(1, "second", [](World& w) { w.create("Fresh").add<Recorder>("fresh"); });
+    world.load_scene_now(0);
+    world.step();
+
+    world.load_scene(1);
+    EXPECT_NE(world.find("Local"), nullptr) << "a load waits for the end of the frame";
+    g_events.clear();
+    world.step();
+    EXPECT_EQ(world.scene_index(), 1);
+    EXPECT_EQ(world.find("Local"), nullptr);
+    ASSERT_NE(world.find("Keeper"), nullptr);
+    EXPECT_NE(world.find("KeeperChild"), nullptr);
+    EXPECT_NE(world.find("Fresh"), nullptr);
+    EXPECT_EQ(world.find("Keeper")->scene_index(), SceneObject::kPersistent);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"local.update", "local.disable", "local.destroy",
+                                                   "fresh.awake", "fresh.enable"}));
+}
+
+TEST(TransformTest, WorldMatrixAndPointConversionFollowTheHierarchy) {
+    World world;
+    SceneObject& parent = world.create("Parent");
+    SceneObject& child = world.create("Child", &parent);
+    parent.transform().set_local_position({100, 50, 0});
+    parent.transform().set_local_rotation(90);
+    parent.transform().set_local_scale({2, 2, 1});
+    child.transform().set_local_position({10, 0, 0});
+    child.transform().set_local_scale({0.5f, 3, 1});
+
+    Vec3 p = child.transform().position();
+    EXPECT_NEAR(p.x, 100, 1e-4);
+    EXPECT_NEAR(p.y, 70, 1e-4);
+    Vec3 s = child.transform().lossy_scale();
+    EXPECT_FLOAT_EQ(s.x, 1);
+    EXPECT_FLOAT_EQ(s.y, 6);
+    Vec3 back = child.transform().inverse_transform_point(child.transform().transform_point({3, 4, 0}));
+    EXPECT_NEAR(back.x, 3, 1e-4);
+    EXPECT_NEAR(back.y, 4, 1e-4);
+
+    child.transform().set_parent(nullptr, /*keep_world=*/true);
+    EXPECT_NEAR(child.transform().position().x, 100, 1e-4);
+    EXPECT_NEAR(child.transform().position().y, 70, 1e-4);
+    EXPECT_NEAR(child.transform().rotation(), 90, 1e-4);
+}
+
+}  // namespace
+}  // namespace lacq

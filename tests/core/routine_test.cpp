@@ -1,0 +1,165 @@
+// Timed routines, delayed calls, events and the main-thread queue, on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace lacq {
+namespace {
+
+class Host : public Behaviour {
+public:
+    // Shared so a test can read it after the host's memory is gone.
+    std::shared_ptr<std::vector<std::string>> log_ptr = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string>& log = *log_ptr;
+    int64_t frame() { return world().time().frame_count(); }
+
+    Routine waits_game_time(float seconds) {
+        log.push_back("begin@" + std::to_string(frame()));
+        co_await WaitForSeconds{seconds};
+        log.push_back("game@" + std::to_string(frame()));
+    }
+    Routine waits_real_time(float seconds) {
+        co_await WaitForSecondsRealtime{seconds};
+        log.push_back("real@" + std::to_string(frame()));
+    }
+    Routine waits_frames() {
+        co_await NextFrame{};
+        log.push_back("next@" + std::to_string(frame()));
+        co_await WaitForEndOfFrame{};
+        log.push_back("eof@" + std::to_string(frame()));
+    }
+    Routine destroys_itself() {
+        co_await NextFrame{};
+        world().destroy_immediate(object());
+        log.push_back("after-destroy");  // still runs: the routine is on the stack
+        co_await NextFrame{};
+        log.push_back("never");
+    }
+    void register_ping() { register_invokable("ping", [this] { log.push_back("ping@" + std::to_string(frame())); }); }
+};
+
+struct RoutineTest : ::testing::Test {
+    World world;
+    Host& host = world.create("Host").add<Host>();
+};
+
+TEST_F(RoutineTest, StartedRoutineRunsAtOnceToItsFirstWait) {
+    world.step();  // frame 0
+    host.start_routine(host.waits_game_time(1.0f));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"begin@0"}));
+}
+
+TEST_F(RoutineTest, GameTimeWaitsFollowTheTimeScaleAndRealTimeWaitsDoNot) {
+    world.step();
+    world.time().set_time_scale(0.5f);
+    host.start_routine(host.waits_game_time(1.0f));
+    host.start_routine(host.waits_real_time(1.0f));
+    world.run_frames(130);
+    // 60 frames of 1/60 s make one real second; at half speed game time needs 120.
+    EXPECT_EQ(host.log, (std::vector<std::string>{"begin@0", "real@60", "game@120"}));
+}
+
+TEST_F(RoutineTest, ZeroWaitLastsUntilTheNextFrameAndEndOfFrameComesTheSameFrame) {
+    world.step();
+    host.start_routine(host.waits_game_time(0.0f));
+    host.start_routine(host.waits_frames());
+    world.run_frames(2);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"begin@0", "game@1", "next@1", "eof@1"}));
+}
+
+TEST_F(RoutineTest, RoutineEndsWithItsObjectAndNeverResumes) {
+    host.start_routine(host.waits_game_time(0.5f));
+    world.step();
+    world.destroy(host.object());
+    world.run_frames(60);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"begin@-1"}));
+    EXPECT_EQ(world.scheduler().routine_count(), 0u);
+}
+
+TEST_F(RoutineTest, RoutineThatDestroysItsOwnObjectFinishesThatStepOnly) {
+    auto log = host.log_ptr;
+    host.start_routine(host.destroys_itself());
+    world.step();
+    // The host's memory lives until the end of the frame in which it was destroyed.
+    EXPECT_EQ(*log, (std::vector<std::string>{"after-destroy"}));
+    EXPECT_EQ(world.scheduler().routine_count(), 0u);
+    world.run_frames(3);
+}
+
+TEST_F(RoutineTest, RoutinesEndWithASceneLoad) {
+    world.register_scene(0, "a", [](World& w) { w.create("Host").add<Host>(); });
+    world.register_scene(1, "b", [](World&) {});
+    world.load_scene_now(0);
+    auto* h = world.find("Host")->get<Host>();
+    h->start_routine(h->waits_game_time(1.0f));
+    world.load_scene(1);
+    world.step();
+    EXPECT_EQ(world.scheduler().routine_count(), 0u);
+}
+
+TEST_F(RoutineTest, DelayedCallsRunByNameAndCanBeCancelled) {
+    host.register_ping();
+    world.step();
+    host.invoke("ping", 0.5f);
+    EXPECT_TRUE(host.is_invoking("ping"));
+    world.run_frames(31);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"ping@30"}));
+
+    host.invoke("ping", 0.1f);
+    host.cancel_invoke("ping");
+    world.run_frames(20);
+    EXPECT_EQ(host.log.size(), 1u);
+
+    Log::set_stderr_enabled(false);
+    size_t before = Log::line_count();
+    host.invoke("nosuch", 0.1f);
+    Log::set_stderr_enabled(true);
+    auto lines = Log::lines_since(before);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("ERROR: invoke: 'nosuch'"), std::string::npos);
+}
+
+TEST(EventTest, HandlersRunInOrderAndMayUnsubscribeWhileRaised) {
+    Event<float> event;
+    std::vector<std::string> calls;
+    Event<float>::Token second = 0;
+    event.subscribe([&](float v) {
+        calls.push_back("first " + std::to_string(static_cast<int>(v)));
+        event.unsubscribe(second);
+    });
+    second = event.subscribe([&](float) { calls.push_back("second"); });
+    event.subscribe([&](float) { calls.push_back("third"); });
+    event.raise(7);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 7", "third"}));
+    EXPECT_FALSE(event.unsubscribe(second));
+}
+
+TEST(MainThreadQueueTest, WorkerCompletionsRunOnTheNextFrameAndLateOnesAreDropped) {
+    World world;
+    SceneObject& owner = world.create("Owner");
+    ObjectId id = owner.id();
+    std::vector<int> ran;
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i) world.post_for(id, "job", [&ran, i] { ran.push_back(i); });
+    });
+    worker.join();
+    EXPECT_TRUE(ran.empty());
+    world.step();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+
+    world.post_for(id, "late job", [&ran] { ran.push_back(99); });
+    world.destroy_immediate(owner);
+    Log::set_stderr_enabled(false);
+    world.step();
+    Log::set_stderr_enabled(true);
+    EXPECT_EQ(ran.size(), 3u);
+}
+
+}  // namespace
+}  // namespace lacq
