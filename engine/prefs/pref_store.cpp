@@ -141,10 +141,13 @@ void PrefStore::open() {
         m_db.reset();
         return;
     }
-    if (m_db->exec(fmt::format("PRAGMA application_id = {}; PRAGMA user_version = {};"
+    // One transaction, so a process killed while setting up leaves an empty file, not a
+    // half-made store.
+    if (m_db->exec(fmt::format("BEGIN IMMEDIATE; PRAGMA application_id = {}; PRAGMA user_version = {};"
                                "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL,"
-                               " type TEXT NOT NULL, value);",
+                               " type TEXT NOT NULL, value); COMMIT;",
                                kApplicationId, kSchemaVersion)) != SQLITE_OK) {
+        m_db->exec("ROLLBACK;");
         log_error("prefs: cannot set up '{}': {}; preferences live in memory until a save succeeds",
                   m_path, m_db->error_message());
         m_db.reset();

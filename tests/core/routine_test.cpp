@@ -74,11 +74,12 @@ TEST_F(RoutineTest, ZeroWaitLastsUntilTheNextFrameAndEndOfFrameComesTheSameFrame
 }
 
 TEST_F(RoutineTest, RoutineEndsWithItsObjectAndNeverResumes) {
+    auto log = host.log_ptr;
     host.start_routine(host.waits_game_time(0.5f));
     world.step();
     world.destroy(host.object());
     world.run_frames(60);
-    EXPECT_EQ(host.log, (std::vector<std::string>{"begin@-1"}));
+    EXPECT_EQ(*log, (std::vector<std::string>{"begin@-1"}));
     EXPECT_EQ(world.scheduler().routine_count(), 0u);
 }
 
