@@ -22,12 +22,7 @@ RoutineId RoutineScheduler::start(Routine routine, ObjectId owner, const Behavio
     handle.promise().time = m_time;
     RoutineId id = ++m_next_id;
     m_entries.push_back({id, handle, owner, behaviour, m_time->frame_count()});
-    // The vector may grow while the routine runs (it may start others), so resume by id.
-    for (auto& e : m_entries)
-        if (e.id == id) {
-            resume(e);
-            break;
-        }
+    resume(m_entries.back());
     sweep();
     return id;
 }
@@ -40,12 +35,13 @@ void RoutineScheduler::resume(Entry& entry) {
     handle.promise().wait = WaitKind::None;
     handle.resume();
     m_running = outer;
-    // `entry` may have moved if the routine started others; find it again.
-    for (auto& e : m_entries) {
-        if (e.id != id) continue;
-        e.suspended_frame = m_time->frame_count();
-        if (handle.done() || e.cancelled) cancel(e);
-        break;
+    // `entry` may have moved if the routine started others (the vector grew); find it again.
+    // Ids are increasing, so a binary search finds it.
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                               [](const Entry& e, RoutineId key) { return e.id < key; });
+    if (it != m_entries.end() && it->id == id) {
+        it->suspended_frame = m_time->frame_count();
+        if (handle.done() || it->cancelled) cancel(*it);
     }
 }
 
@@ -121,12 +117,10 @@ bool RoutineScheduler::is_due(const Entry& e, bool end_of_frame) const {
 
 void RoutineScheduler::run_due() {
     // Routines in the order they were started; those started during this step wait their turn.
-    std::vector<RoutineId> order;
-    for (auto& e : m_entries) order.push_back(e.id);
-    for (RoutineId id : order) {
-        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.id == id; });
-        if (it != m_entries.end() && is_due(*it, false)) resume(*it);
-    }
+    // Entries are only appended while routines run (sweeping waits until none is running), so
+    // indices stay valid through the loop.
+    for (size_t i = 0, n = m_entries.size(); i < n; ++i)
+        if (is_due(m_entries[i], false)) resume(m_entries[i]);
     sweep();
 
     // Delayed calls due now, earliest first, ties in the order they were asked for. One may
@@ -148,13 +142,11 @@ void RoutineScheduler::run_due() {
 }
 
 void RoutineScheduler::run_end_of_frame() {
-    std::vector<RoutineId> order;
-    for (auto& e : m_entries)
-        if (is_due(e, true)) order.push_back(e.id);
-    for (RoutineId id : order) {
-        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.id == id; });
-        if (it != m_entries.end() && is_due(*it, true)) resume(*it);
-    }
+    std::vector<size_t> due;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (is_due(m_entries[i], true)) due.push_back(i);
+    for (size_t i : due)
+        if (is_due(m_entries[i], true)) resume(m_entries[i]);
     sweep();
 }
 

@@ -53,6 +53,13 @@ public:
     RoutineScheduler& scheduler() { return m_scheduler; }
     void add_system(FrameSystem& system);
     void remove_system(FrameSystem& system);
+    // The registered system of type T (input, display, audio, ...), or null.
+    template <typename T>
+    T* system() const {
+        for (FrameSystem* s : m_systems)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
 
     // Runs `task` on the main thread at the next frame, unless the object is gone by then, in
     // which case the late completion is dropped and logged. Callable from any thread.

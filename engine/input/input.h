@@ -1,0 +1,86 @@
+#pragma once
+// Touches and the pointer as the game reads them each frame. Raw events (from SDL, or from the
+// automation driver, which goes through the same calls) are queued as they arrive and applied
+// at the start of the frame, so every behaviour sees the same state for the whole frame.
+//
+// Screen points have their origin at the lower-left corner of the window, in pixels. Each
+// touch reports exactly one phase per frame; a touch that begins and ends between two frames
+// still reports Began in one frame and Ended in the next, so no tap is lost. The pointer's
+// press and release are reported the same way.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/frame_system.h"
+#include "engine/core/math.h"
+
+namespace lacq {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int64_t finger_id = 0;
+    Vec2 position;  // screen pixels, origin lower-left
+    Vec2 delta;     // since the last frame
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input : public FrameSystem {
+public:
+    // The window's height in pixels, to turn window points (top-left origin) into screen points.
+    void set_window_height(int height) { m_window_height = height; }
+    int window_height() const { return m_window_height; }
+    Vec2 window_to_screen(Vec2 window_point) const {
+        return {window_point.x, static_cast<float>(m_window_height) - window_point.y};
+    }
+
+    // --- feeding (window pixels, top-left origin, as SDL reports them) ---------------------
+    void pointer_down(Vec2 window_point);
+    void pointer_move(Vec2 window_point);
+    void pointer_up(Vec2 window_point);
+    void touch_down(int64_t finger, Vec2 window_point);
+    void touch_move(int64_t finger, Vec2 window_point);
+    void touch_up(int64_t finger, Vec2 window_point);
+    void touch_cancel(int64_t finger);
+
+    // Applies the queued events; the world calls it at the start of every frame.
+    void begin_frame(World&) override { apply_events(); }
+    void apply_events();
+
+    // --- reading ---------------------------------------------------------------------------
+    // True on a touch screen, and from the first touch event on.
+    bool touch_supported() const { return m_touch_supported; }
+    void set_touch_supported(bool supported) { m_touch_supported = supported; }
+    const std::vector<Touch>& touches() const { return m_touches; }
+    int touch_count() const { return static_cast<int>(m_touches.size()); }
+
+    // The primary pointer button: held, pressed this frame, released this frame.
+    bool pointer_held() const { return m_held; }
+    bool pointer_pressed() const { return m_pressed; }
+    bool pointer_released() const { return m_released; }
+    Vec2 pointer_position() const { return m_pointer; }
+
+private:
+    enum class Kind { PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp, TouchCancel };
+    struct RawEvent {
+        Kind kind;
+        int64_t finger;
+        Vec2 point;  // screen points
+    };
+    struct Tracked {
+        Touch touch;
+        Vec2 last_position;
+        bool ending = false;     // ended or cancelled: reported this frame, removed next
+        bool canceled = false;
+    };
+
+    int m_window_height = 0;
+    std::vector<RawEvent> m_queue;
+    std::vector<Tracked> m_tracked;
+    std::vector<Touch> m_touches;
+    bool m_touch_supported = false;
+    bool m_held = false, m_pressed = false, m_released = false;
+    Vec2 m_pointer;
+};
+
+}  // namespace lacq
