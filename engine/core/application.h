@@ -46,6 +46,14 @@ public:
     void set_keep_awake(bool keep);
     void set_keep_awake_hook(std::function<void(bool)> hook) { m_keep_awake_hook = std::move(hook); }
 
+    // The drawable size of the game's window (or offscreen surface) in pixels.
+    int screen_width() const { return m_screen_width; }
+    int screen_height() const { return m_screen_height; }
+    void set_screen_size(int width, int height) {
+        m_screen_width = width;
+        m_screen_height = height;
+    }
+
     ScreenOrientation orientation() const { return m_orientation; }
     void set_orientation(ScreenOrientation o) { m_orientation = o; }
 
@@ -62,6 +70,8 @@ private:
     bool m_quit_requested = false;
     bool m_paused = false;
     bool m_keep_awake = false;
+    int m_screen_width = 1080;
+    int m_screen_height = 1920;
     ScreenOrientation m_orientation = ScreenOrientation::Portrait;
     Event<bool> m_pause_changed;
     std::function<void(bool)> m_keep_awake_hook;
