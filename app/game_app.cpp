@@ -1,6 +1,8 @@
 #include "app/game_app.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <initializer_list>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -9,8 +11,16 @@
 #include <thread>
 
 #include "app/prefs_json.h"
+#include "app/sdl_events.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/render/display.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sprite_library.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_renderer.h"
 #include "game/scenes/scenes.h"
 
 namespace lacq::app {
@@ -58,30 +68,63 @@ int run_game(const Options& options) {
     std::string dir = data_dir_of(options);
     if (!make_data_dir(dir)) return 1;
     Log::open_file(dir + "/log.txt");
+    // Headless runs are silent and repeatable: no sound device, whatever the machine has.
+    if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    DisplayOptions display_options;
+    display_options.width = options.width;
+    display_options.height = options.height;
+    display_options.headless = options.headless;
+    Display::Created created = Display::create(display_options);
+    if (!created.display) {
+        std::fprintf(stderr, "lacqueria: %s\n", created.error.c_str());
+        log_error("{}", created.error);
+        return 1;
+    }
+    Display& display = *created.display;
+    std::string assets = find_assets();
+
+    // Declared in the order they are needed; destroyed in reverse, so the world (and every
+    // texture its objects hold) goes before the GL context.
+    RenderSystem render(display, assets + "/shaders");
+    SpriteLibrary sprites(assets + "/sprites");
+    Input input;
+    SdlEventPump events(display, input);
+    ui::EventSystem ui_events;
+    ui::UiRenderer ui_renderer(render);
+    // Opened before scene 0 is built, so its clips decode for the open mixer.
+    AudioSystem audio;
 
     World world(options.headless ? Time::Clock::Virtual : Time::Clock::Real);
     Application& app = world.application();
     app.set_persistent_data_path(dir);
-    app.set_data_path(find_assets());
+    app.set_data_path(assets);
     app.set_platform(options.platform);
+    app.set_screen_size(display.drawable_width(), display.drawable_height());
+    app.set_keep_awake_hook([&display](bool keep) { display.set_keep_awake(keep); });
     world.set_prefs(std::make_unique<PrefStore>(dir + "/prefs.db"));
     // Going to the background may be the last the game hears of the process.
     app.pause_changed().subscribe([&world](bool paused) {
         if (paused) world.prefs().save();
     });
     world.time().set_target_frame_rate(60);
+    world.provide(sprites);
+    for (FrameSystem* s : std::initializer_list<FrameSystem*>{&events, &input, &ui_events, &audio, &render, &ui_renderer})
+        world.add_system(*s);
 
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
 
-    log_info("Lacqueria starting: data folder '{}', assets '{}', platform {}", dir, app.data_path(),
-             platform_name(app.platform()));
+    log_info("Lacqueria starting: data folder '{}', assets '{}', platform {}, {}", dir, app.data_path(),
+             platform_name(app.platform()), display.gl_version());
     game::register_scenes(world);
     world.load_scene_now(game::kSplashScene);
 
     using clock = std::chrono::steady_clock;
     auto next_frame = clock::now();
     for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        // The last frame of a counted run is the one the screenshot shows.
+        if (!options.screenshot.empty() && frame + 1 == options.frames) render.capture_screenshot(options.screenshot);
         world.step();
         if (app.quit_requested() || g_stop_signal) break;
         if (!options.headless && world.time().target_frame_rate() > 0) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +60,18 @@ public:
         for (FrameSystem* s : m_systems)
             if (auto* t = dynamic_cast<T*>(s)) return t;
         return nullptr;
+    }
+
+    // Services that are not frame systems (asset libraries, platform services): one object
+    // per type, owned elsewhere and outliving the world's use of it.
+    template <typename T>
+    void provide(T& service) {
+        m_services[std::type_index(typeid(T))] = &service;
+    }
+    template <typename T>
+    T* service() const {
+        auto it = m_services.find(std::type_index(typeid(T)));
+        return it == m_services.end() ? nullptr : static_cast<T*>(it->second);
     }
 
     // Runs `task` on the main thread at the next frame, unless the object is gone by then, in
@@ -145,6 +158,7 @@ private:
     std::unique_ptr<PrefStore> m_prefs;
     RoutineScheduler m_scheduler;
     std::vector<FrameSystem*> m_systems;
+    std::unordered_map<std::type_index, void*> m_services;
 
     std::vector<std::unique_ptr<SceneObject>> m_objects;
     std::unordered_map<ObjectId, SceneObject*> m_by_id;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/anim/fadeable.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -16,7 +17,7 @@ namespace lacq::ui {
 
 class RectTransform;
 
-class Graphic : public Behaviour {
+class Graphic : public Behaviour, public Fadeable {
 public:
     Color color = Color::white();
     bool raycast_target = true;
@@ -27,6 +28,9 @@ public:
         return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
     }
     RectTransform* rect_transform() const;
+
+    float alpha() const override { return color.a; }
+    void set_alpha(float a) override { color.a = a; }
 };
 
 }  // namespace lacq::ui

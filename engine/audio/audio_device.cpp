@@ -1,0 +1,109 @@
+#include "engine/audio/audio_device.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace lacq {
+namespace {
+
+std::weak_ptr<AudioDevice> s_current;
+
+constexpr int kFrequency = 44100;
+constexpr int kChunkSize = 1024;
+constexpr int kFirstChannels = 16;
+
+bool open_mixer(std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        *error = SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkSize) != 0) {
+        *error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    // OGG decoding is loaded on demand; asking early keeps the first music load quick.
+    Mix_Init(MIX_INIT_OGG);
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioDevice> AudioDevice::acquire() {
+    if (auto device = s_current.lock()) return device;
+    auto device = std::make_shared<AudioDevice>(Key{});
+    s_current = device;
+    return device;
+}
+
+std::shared_ptr<AudioDevice> AudioDevice::current() { return s_current.lock(); }
+
+AudioDevice::AudioDevice(Key) {
+    std::string error;
+    if (open_mixer(&error)) {
+        m_open = true;
+        const char* driver = SDL_GetCurrentAudioDriver();
+        m_silent = driver && std::string(driver) == "dummy";
+    } else {
+        // No device: mix into the dummy driver so clips decode and players keep time.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        std::string dummy_error;
+        m_open = open_mixer(&dummy_error);
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        m_silent = true;
+        if (m_open)
+            log_warning("no audio device ({}): the game runs silent", error);
+        else
+            log_error("no audio device ({}; dummy driver: {}): the game runs silent without clips",
+                      error, dummy_error);
+    }
+    if (!m_open) return;
+    Uint16 format = 0;
+    Mix_QuerySpec(&m_frequency, &format, &m_channels);
+    m_bytes_per_second = m_frequency * m_channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    m_channel_used.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), false);
+    if (!m_silent)
+        log_info("audio: {} Hz, {} channels on '{}'", m_frequency, m_channels, SDL_GetCurrentAudioDriver());
+}
+
+AudioDevice::~AudioDevice() {
+    if (!m_open) return;
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int AudioDevice::allocate_channel() {
+    if (!m_open) return -1;
+    for (size_t i = 0; i < m_channel_used.size(); ++i)
+        if (!m_channel_used[i]) {
+            m_channel_used[i] = true;
+            return static_cast<int>(i);
+        }
+    int index = static_cast<int>(m_channel_used.size());
+    int count = Mix_AllocateChannels(index * 2);
+    m_channel_used.resize(static_cast<size_t>(count), false);
+    if (index >= count) return -1;
+    m_channel_used[static_cast<size_t>(index)] = true;
+    return index;
+}
+
+void AudioDevice::release_channel(int channel) {
+    if (!m_open || channel < 0 || static_cast<size_t>(channel) >= m_channel_used.size()) return;
+    Mix_HaltChannel(channel);
+    Mix_Volume(channel, MIX_MAX_VOLUME);
+    m_channel_used[static_cast<size_t>(channel)] = false;
+}
+
+void AudioDevice::set_paused(bool paused) {
+    if (!m_open) return;
+    if (paused) Mix_Pause(-1);
+    else Mix_Resume(-1);
+}
+
+}  // namespace lacq

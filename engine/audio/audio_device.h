@@ -1,0 +1,58 @@
+#pragma once
+// The process's mixer (SDL2_mixer on SDL's audio). It is opened when first acquired and
+// closed when the last holder lets go; the audio system, every loaded clip and every player
+// with a channel hold it, so a clip's samples are freed before the mixer closes.
+//
+// Opening tries the platform's audio device first. Without one the mixer is opened on SDL's
+// dummy driver instead: nothing is heard, but clips still decode and players keep time, so
+// the game runs the same, silently. That case writes exactly one log line.
+//
+// Main thread only.
+
+#include <memory>
+#include <vector>
+
+namespace lacq {
+
+class AudioDevice {
+    struct Key {
+        explicit Key() = default;
+    };
+
+public:
+    // The open mixer, opening it first if nobody holds it.
+    static std::shared_ptr<AudioDevice> acquire();
+    // The mixer if someone holds it, else null; never opens it.
+    static std::shared_ptr<AudioDevice> current();
+
+    explicit AudioDevice(Key);
+    ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    // The mixer is open and decodes and mixes (on a real device or the dummy driver).
+    bool is_open() const { return m_open; }
+    // Nothing is heard: the dummy driver stands in for a missing device.
+    bool silent() const { return m_silent; }
+    int frequency() const { return m_frequency; }
+    int channel_count() const { return m_channels; }
+    // Bytes of one second of decoded sound in the mixer's format.
+    int bytes_per_second() const { return m_bytes_per_second; }
+
+    // A mixer channel of one's own, until released; -1 if the mixer is not open.
+    int allocate_channel();
+    void release_channel(int channel);
+
+    // Pauses or resumes every channel (the app going to the background and back).
+    void set_paused(bool paused);
+
+private:
+    bool m_open = false;
+    bool m_silent = true;
+    int m_frequency = 0;
+    int m_channels = 0;
+    int m_bytes_per_second = 0;
+    std::vector<bool> m_channel_used;
+};
+
+}  // namespace lacq

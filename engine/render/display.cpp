@@ -1,0 +1,84 @@
+#include "engine/render/display.h"
+
+#include <SDL.h>
+
+#include "engine/core/log.h"
+#include "engine/render/gl.h"
+
+namespace lacq {
+
+Display::VideoSubsystem::~VideoSubsystem() {
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Display::WindowDeleter::operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+
+void Display::ContextDeleter::operator()(void* c) const { SDL_GL_DeleteContext(static_cast<SDL_GLContext>(c)); }
+
+Display::Created Display::create(const DisplayOptions& options) {
+    auto display = std::make_unique<Display>(Key{});
+    display->m_headless = options.headless;
+    if (options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return {nullptr, fmt::format("Could not start the video system: {}", SDL_GetError())};
+    display->m_video.started = true;
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.depth ? 16 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    display->m_window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                             options.width, options.height, flags));
+    if (!display->m_window) return {nullptr, fmt::format("Could not open the game window: {}", SDL_GetError())};
+
+    display->m_context.reset(SDL_GL_CreateContext(display->m_window.get()));
+    if (!display->m_context)
+        return {nullptr, fmt::format("Could not create an OpenGL ES 3.0 context: {}", SDL_GetError())};
+    if (SDL_GL_MakeCurrent(display->m_window.get(), display->m_context.get()) != 0)
+        return {nullptr, fmt::format("Could not make the OpenGL ES context current: {}", SDL_GetError())};
+
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    display->m_gl_version = version ? version : "";
+    // Some stacks hand out a desktop or ES 2 context when ES 3 is unavailable; the engine needs ES 3.
+    if (display->m_gl_version.rfind("OpenGL ES 3", 0) != 0)
+        return {nullptr, fmt::format("OpenGL ES 3.0 is required, the driver offers '{}'", display->m_gl_version)};
+
+    if (!options.headless) SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    else SDL_GL_SetSwapInterval(0);
+
+    SDL_GL_GetDrawableSize(display->m_window.get(), &display->m_width, &display->m_height);
+    display->m_device = std::make_unique<GraphicsDevice>(display->m_width, display->m_height);
+    log_info("Display: {}x{} {}({})", display->m_width, display->m_height, options.headless ? "headless " : "",
+             display->m_gl_version);
+    return {std::move(display), {}};
+}
+
+Display::~Display() {
+    // GL objects must go while their context is current.
+    if (m_context && m_window) SDL_GL_MakeCurrent(m_window.get(), m_context.get());
+    m_device.reset();
+}
+
+void Display::refresh_size() {
+    SDL_GL_GetDrawableSize(m_window.get(), &m_width, &m_height);
+    m_device->targets().set_screen_size(m_width, m_height);
+}
+
+void Display::present() { SDL_GL_SwapWindow(m_window.get()); }
+
+void Display::set_keep_awake(bool keep) {
+    if (keep) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+}
+
+}  // namespace lacq

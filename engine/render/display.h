@@ -1,0 +1,98 @@
+#pragma once
+// The window and its OpenGL ES 3.0 context, owned together.
+//
+// Windowed by default (540 × 960, resizable, vsync). Headless runs use SDL's "offscreen" video
+// driver: the same real GL (Mesa llvmpipe) with no display. The Display owns, in this order of
+// destruction: the GraphicsDevice (every engine GL object), the context, the window and the
+// video subsystem. Game textures and materials must be released before it.
+
+#include <memory>
+#include <string>
+
+#include "engine/render/graphics_device.h"
+
+struct SDL_Window;
+
+namespace lacq {
+
+struct DisplayOptions {
+    std::string title = "Lacqueria";
+    int width = 540;
+    int height = 960;
+    // Forces SDL's offscreen video driver (set before video starts).
+    bool headless = false;
+    bool resizable = true;
+    // Vsync is only used for a real window; headless frames run as fast as they can.
+    bool vsync = true;
+    // A depth buffer on the screen; 2D drawing needs none.
+    bool depth = false;
+};
+
+class Display {
+public:
+    struct Created;
+    // The display, or why it could not be made (one line for the user).
+    [[nodiscard]] static Created create(const DisplayOptions& options);
+
+    struct Key;  // only create() makes displays
+    explicit Display(const Key&) {}
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    SDL_Window* window() const { return m_window.get(); }
+    bool headless() const { return m_headless; }
+    // "OpenGL ES 3.2 Mesa ..." as the driver reports it.
+    const std::string& gl_version() const { return m_gl_version; }
+
+    // Drawable size in pixels as of the last refresh_size().
+    int drawable_width() const { return m_width; }
+    int drawable_height() const { return m_height; }
+    // Re-reads the drawable size (after a resize event) and tells the target stack.
+    void refresh_size();
+
+    // Shows the frame; the back buffer is undefined afterwards.
+    void present();
+    // Keeps the screen from sleeping while true.
+    void set_keep_awake(bool keep);
+
+    GraphicsDevice& device() { return *m_device; }
+
+private:
+    struct VideoSubsystem {
+        VideoSubsystem() = default;
+        VideoSubsystem(const VideoSubsystem&) = delete;
+        VideoSubsystem& operator=(const VideoSubsystem&) = delete;
+        ~VideoSubsystem();
+        bool started = false;
+    };
+    struct WindowDeleter {
+        void operator()(SDL_Window* w) const;
+    };
+    struct ContextDeleter {
+        void operator()(void* c) const;
+    };
+
+    VideoSubsystem m_video;
+    std::unique_ptr<SDL_Window, WindowDeleter> m_window;
+    std::unique_ptr<void, ContextDeleter> m_context;
+    std::unique_ptr<GraphicsDevice> m_device;
+    bool m_headless = false;
+    int m_width = 0;
+    int m_height = 0;
+    std::string m_gl_version;
+};
+
+struct Display::Key {
+private:
+    friend class Display;
+    Key() = default;
+};
+
+struct Display::Created {
+    std::unique_ptr<Display> display;
+    std::string error;
+    explicit operator bool() const { return display != nullptr; }
+};
+
+}  // namespace lacq

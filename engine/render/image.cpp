@@ -1,0 +1,172 @@
+#include "engine/render/image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "engine/core/log.h"
+
+namespace lacq {
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Copies an SDL surface (top row first) into a bottom-up RGBA8 image.
+std::optional<Image> from_surface(SurfacePtr surface, std::string* error) {
+    if (!surface) {
+        if (error) *error = IMG_GetError();
+        return std::nullopt;
+    }
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    if (!rgba) {
+        if (error) *error = SDL_GetError();
+        return std::nullopt;
+    }
+    Image image(rgba->w, rgba->h);
+    if (SDL_MUSTLOCK(rgba.get())) SDL_LockSurface(rgba.get());
+    const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+    size_t row_bytes = static_cast<size_t>(rgba->w) * 4;
+    for (int y = 0; y < rgba->h; ++y) {
+        const uint8_t* row = src + static_cast<ptrdiff_t>(y) * rgba->pitch;
+        size_t dst_row = static_cast<size_t>(rgba->h - 1 - y);
+        std::memcpy(image.pixels().data() + dst_row * row_bytes, row, row_bytes);
+    }
+    if (SDL_MUSTLOCK(rgba.get())) SDL_UnlockSurface(rgba.get());
+    return image;
+}
+
+bool ends_with_svg(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".svg";
+}
+
+}  // namespace
+
+Color32 Color32::from(Color c) { return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)}; }
+
+Color Color32::to_color() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
+
+Image::Image(int width, int height, Color32 fill) { resize(width, height, fill); }
+
+void Image::resize(int width, int height, Color32 fill_color) {
+    m_width = std::max(width, 0);
+    m_height = std::max(height, 0);
+    m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4, 0);
+    fill(fill_color);
+}
+
+void Image::fill(Color32 c) {
+    for (size_t i = 0; i + 3 < m_pixels.size(); i += 4) {
+        m_pixels[i] = c.r;
+        m_pixels[i + 1] = c.g;
+        m_pixels[i + 2] = c.b;
+        m_pixels[i + 3] = c.a;
+    }
+}
+
+void Image::make_opaque() {
+    for (size_t i = 3; i < m_pixels.size(); i += 4) m_pixels[i] = 255;
+}
+
+Color32 Image::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {};
+    const uint8_t* p = m_pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void Image::set_pixel(int x, int y, Color32 c) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    uint8_t* p = m_pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 4;
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = c.a;
+}
+
+void Image::flip_rows() {
+    size_t row_bytes = static_cast<size_t>(m_width) * 4;
+    for (int y = 0; y < m_height / 2; ++y) {
+        auto top = m_pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * row_bytes);
+        auto bottom = m_pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(m_height - 1 - y) * row_bytes);
+        std::swap_ranges(top, top + static_cast<ptrdiff_t>(row_bytes), bottom);
+    }
+}
+
+std::optional<Image> Image::decode(std::span<const uint8_t> bytes, std::string* error) {
+    if (bytes.empty()) {
+        if (error) *error = "no data";
+        return std::nullopt;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return from_surface(SurfacePtr(IMG_Load_RW(rw, 1)), error);
+}
+
+std::optional<Image> Image::load_file(const std::string& path, int width, int height, std::string* error) {
+    if (ends_with_svg(path) && width > 0 && height > 0) {
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        if (!rw) {
+            if (error) *error = SDL_GetError();
+            return std::nullopt;
+        }
+        SurfacePtr surface(IMG_LoadSizedSVG_RW(rw, width, height));
+        SDL_RWclose(rw);
+        return from_surface(std::move(surface), error);
+    }
+    return from_surface(SurfacePtr(IMG_Load(path.c_str())), error);
+}
+
+std::vector<uint8_t> Image::encode_png() const {
+    if (empty()) return {};
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(m_width);
+    png.height = static_cast<png_uint_32>(m_height);
+    png.format = PNG_FORMAT_RGBA;
+    // A negative stride tells libpng our rows run bottom-up, which is the flip PNG needs.
+    auto stride = -static_cast<png_int_32>(m_width * 4);
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(png, size, 0, m_pixels.data(), stride, nullptr)) {
+        log_error("PNG encoding failed: {}", png.message);
+        png_image_free(&png);
+        return {};
+    }
+    std::vector<uint8_t> out(size);
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, m_pixels.data(), stride, nullptr)) {
+        log_error("PNG encoding failed: {}", png.message);
+        png_image_free(&png);
+        return {};
+    }
+    out.resize(size);
+    return out;
+}
+
+bool Image::write_png(const std::string& path) const {
+    std::vector<uint8_t> bytes = encode_png();
+    if (bytes.empty()) {
+        log_error("{}: nothing to write (empty or unencodable picture)", path);
+        return false;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file) {
+        log_error("{}: could not write the picture", path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lacq

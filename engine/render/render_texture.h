@@ -1,0 +1,109 @@
+#pragma once
+// Off-screen render targets and the stack that says where drawing goes.
+//
+// A RenderTexture is a Texture (so a material can sample it, e.g. as "_MaskTex") with a
+// framebuffer around it: an RGBA8 colour attachment and an optional 16-bit depth buffer. It is
+// transparent black when created. Like every texture it is shared_ptr-owned; the target stack
+// holds a reference while it is active, so it cannot vanish while drawn into.
+//
+// RenderTargetStack: the screen (default framebuffer) is always at the bottom; push/pop change
+// the active target and keep the GL framebuffer binding and viewport in step with it, so
+// "the active render target" is always the top of the stack. Owned by the GraphicsDevice.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/gl_handles.h"
+#include "engine/render/texture.h"
+
+namespace lacq {
+
+class RenderTexture : public Texture {
+public:
+    RenderTexture(int width, int height, bool with_depth = false);
+
+    [[nodiscard]] static std::shared_ptr<RenderTexture> create(int width, int height, bool with_depth = false) {
+        return std::make_shared<RenderTexture>(width, height, with_depth);
+    }
+
+    bool has_depth() const { return static_cast<bool>(m_depth); }
+    GlId framebuffer() const { return m_framebuffer.id(); }
+    // False if the driver rejected the attachment (logged when made).
+    bool is_complete() const { return m_complete; }
+
+private:
+    GlFramebuffer m_framebuffer;
+    GlRenderbuffer m_depth;
+    bool m_complete = false;
+};
+
+// One entry of the target stack: a render texture, or the screen when `texture` is null.
+struct RenderTarget {
+    std::shared_ptr<RenderTexture> texture;
+    int width = 0;
+    int height = 0;
+    bool is_screen() const { return texture == nullptr; }
+};
+
+class RenderTargetStack {
+public:
+    RenderTargetStack();
+
+    // The drawable size of the screen, in pixels; the Display keeps it current.
+    void set_screen_size(int width, int height);
+    int screen_width() const { return m_stack.front().width; }
+    int screen_height() const { return m_stack.front().height; }
+
+    // Makes `target` active on top of the current one; null means the screen.
+    void push(std::shared_ptr<RenderTexture> target);
+    // Returns to the target below. The screen at the bottom is never popped (logged).
+    void pop();
+    // Replaces the active target without growing the stack; null means the screen.
+    void set_active(std::shared_ptr<RenderTexture> target);
+
+    const RenderTarget& active() const { return m_stack.back(); }
+    size_t depth() const { return m_stack.size(); }
+
+    // Clears the active target's colour (and its depth, when asked and present).
+    void clear(Color color, bool clear_depth = false) const;
+    // Reads a rectangle of the active target, (x, y) its lower-left texel.
+    Image read_pixels(int x, int y, int width, int height) const;
+
+    // Re-applies the active target's framebuffer and viewport (after foreign GL code ran).
+    void bind_active() const;
+
+private:
+    std::vector<RenderTarget> m_stack;
+};
+
+// Reads a rectangle of whatever framebuffer is bound for reading into an image, bottom row first.
+Image read_bound_framebuffer(int x, int y, int width, int height);
+
+// A texture with a CPU-side copy that can be read and written texel by texel.
+// Edits go to the copy; apply() uploads them. Reads (pixel) see the copy, never the device.
+class ReadableTexture : public Texture {
+public:
+    ReadableTexture(int width, int height);
+
+    const Image& image() const { return m_image; }
+    Image& image() { return m_image; }
+    Color32 pixel(int x, int y) const { return m_image.pixel(x, y); }
+    Color pixel_color(int x, int y) const { return m_image.pixel(x, y).to_color(); }
+    void set_pixel(int x, int y, Color32 c) { m_image.set_pixel(x, y, c); }
+
+    // Copies the rectangle (x, y, width, height) of the active render target into the copy at
+    // (dst_x, dst_y); texels that fall outside the copy are dropped. Call apply() to upload.
+    void read_pixels(int x, int y, int width, int height, int dst_x = 0, int dst_y = 0);
+    // Uploads the copy to the device.
+    void apply();
+    // Decodes PNG bytes into the copy and the device, taking the picture's size. On failure it
+    // logs, shows the placeholder and returns false.
+    bool load_image(std::span<const uint8_t> png_bytes);
+    std::vector<uint8_t> encode_png() const { return m_image.encode_png(); }
+
+private:
+    Image m_image;
+};
+
+}  // namespace lacq

@@ -1,0 +1,77 @@
+#pragma once
+// RGBA8 2D textures on the graphics device.
+//
+// Ownership: textures are shared_ptr-owned. Materials, sprites and render-target stacks hold a
+// shared_ptr, so a texture lives as long as anything that may still draw it. A texture must be
+// released while the GL context exists (before the Display goes).
+//
+// Orientation: texel row 0 is the bottom row (GL's convention); see image.h. Alpha is straight.
+//
+// Failure: a file or byte buffer that cannot be decoded logs one line naming it and yields a
+// magenta/white checker placeholder, so a broken asset shows up on screen instead of crashing.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "engine/render/gl_handles.h"
+#include "engine/render/image.h"
+
+namespace lacq {
+
+enum class FilterMode { Point, Bilinear };
+enum class WrapMode { Clamp, Repeat };
+
+class Texture {
+public:
+    // A width × height texture of transparent black.
+    Texture(int width, int height);
+    explicit Texture(const Image& image);
+    virtual ~Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // A PNG or SVG file; an SVG is rasterised at its own size unless width and height are given.
+    static std::shared_ptr<Texture> load(const std::string& path, int width = 0, int height = 0);
+    // Encoded (PNG) bytes; `what` names the source in the log line if they do not decode.
+    static std::shared_ptr<Texture> from_encoded(std::span<const uint8_t> bytes, const std::string& what = "image bytes");
+    // Raw RGBA8 texels, bottom row first; a size mismatch gives the placeholder.
+    static std::shared_ptr<Texture> from_pixels(int width, int height, std::span<const uint8_t> rgba);
+    // The 8 × 8 magenta/white checker used for anything that failed to load.
+    static Image placeholder_image();
+    // A new placeholder texture standing in for `name`.
+    static std::shared_ptr<Texture> placeholder(const std::string& name);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    GlId id() const { return m_texture.id(); }
+    // True when this texture stands in for something that failed to load.
+    bool is_placeholder() const { return m_placeholder; }
+    // Where the texture came from (file path), for log lines; may be empty.
+    const std::string& name() const { return m_name; }
+    void set_name(std::string name) { m_name = std::move(name); }
+
+    FilterMode filter() const { return m_filter; }
+    void set_filter(FilterMode mode);
+    WrapMode wrap() const { return m_wrap; }
+    void set_wrap(WrapMode mode);
+
+    // Replaces the contents with `image`, taking its size.
+    void upload(const Image& image);
+
+protected:
+    // Allocates storage of the given size; `data` may be null (contents then undefined).
+    void allocate(int width, int height, const void* data);
+
+private:
+    GlTexture m_texture;
+    int m_width = 0;
+    int m_height = 0;
+    FilterMode m_filter = FilterMode::Bilinear;
+    WrapMode m_wrap = WrapMode::Clamp;
+    bool m_placeholder = false;
+    std::string m_name;
+};
+
+}  // namespace lacq

@@ -1,0 +1,44 @@
+#include "game/shell/SoundManager.h"
+
+#include "engine/core/world.h"
+
+namespace lacq::game {
+
+SoundManager* SoundManager::instance = nullptr;
+
+void SoundManager::awake() {
+    if (instance && !instance->object().is_destroyed()) {
+        world().destroy_immediate(object());
+        return;
+    }
+    world().keep_alive(object());
+    instance = this;
+}
+
+void SoundManager::start() { world().keep_alive(object()); }
+
+void SoundManager::on_destroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void SoundManager::play_effect(const AudioClipRef& clip) {
+    AudioPlayer* player = object().get<AudioPlayer>();
+    if (!player) return;
+    player->set_clip(clip);
+    player->play();
+}
+
+void SoundManager::play_any(const std::vector<AudioClipRef>& variants) {
+    if (variants.empty()) return;
+    play_effect(variants[static_cast<size_t>(world().random().range(0, static_cast<int>(variants.size())))]);
+}
+
+void SoundManager::ButtonSoundClip() { play_effect(ButtonSound); }
+void SoundManager::lockingclip() { play_effect(locksound); }
+void SoundManager::objectclip() { play_effect(objectsound); }
+void SoundManager::cameraclip() { play_effect(camerasound); }
+void SoundManager::AchievementClip() { play_effect(Achievement); }
+void SoundManager::FootStepClip() { play_any(FootSteps); }
+void SoundManager::WalkingFootStepClip() { play_any(WalkingFootSteps); }
+
+}  // namespace lacq::game

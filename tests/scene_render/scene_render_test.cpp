@@ -1,0 +1,196 @@
+// The frame as the game renders it: cameras by depth with their after-render hooks, sprite
+// renderers, overlay canvases, screen capture, and GL objects released with their scenes.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/display.h"
+#include "engine/render/gl_handles.h"
+#include "engine/render/graphics_device.h"
+#include "engine/render/render_system.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_renderer.h"
+#include "tests/support/temp_dir.h"
+
+namespace lacq {
+namespace {
+
+std::shared_ptr<Texture> solid(Color32 c, int w = 4, int h = 4) {
+    std::vector<uint8_t> px;
+    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {c.r, c.g, c.b, c.a});
+    return Texture::from_pixels(w, h, px);
+}
+
+// A 64x32 offscreen screen with the engine's render and UI systems, shared by the suite.
+class SceneRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        DisplayOptions options;
+        options.headless = true;
+        options.width = 64;
+        options.height = 32;
+        Display::Created created = Display::create(options);
+        ASSERT_TRUE(created) << created.error;
+        s_display = std::move(created.display);
+        s_render = std::make_unique<RenderSystem>(*s_display, std::string(LACQ_SOURCE_ASSETS) + "/shaders");
+        s_ui = std::make_unique<ui::UiRenderer>(*s_render);
+    }
+    static void TearDownTestSuite() {
+        s_ui.reset();
+        s_render.reset();
+        s_display.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_display);
+        world = std::make_unique<World>();
+        world->add_system(*s_render);
+        world->add_system(*s_ui);
+        world->application().set_persistent_data_path(dir.path().string());
+    }
+    void TearDown() override { world.reset(); }
+
+    Camera& camera(const std::string& name, float depth, Color clear) {
+        SceneObject& o = world->create(name);
+        Camera& c = o.add<Camera>();
+        c.depth = depth;
+        c.background_color = clear;
+        c.orthographic_size = 16;  // one world unit a pixel on the 64x32 screen
+        return c;
+    }
+    Color32 screen_pixel(int x, int y) { return s_display->device().targets().read_pixels(x, y, 1, 1).pixel(0, 0); }
+
+    static inline std::unique_ptr<Display> s_display;
+    static inline std::unique_ptr<RenderSystem> s_render;
+    static inline std::unique_ptr<ui::UiRenderer> s_ui;
+    test::TempDir dir;
+    std::unique_ptr<World> world;
+};
+
+// Records, after its camera rendered, which target was active and what colour it held.
+struct TargetProbe : Behaviour {
+    std::vector<std::string>* order = nullptr;
+    std::shared_ptr<RenderTexture> seen;
+    Color32 texel;
+    void on_post_render() override {
+        order->push_back(object().name());
+        GraphicsDevice& device = world().system<RenderSystem>()->device();
+        seen = device.targets().active().texture;
+        texel = device.targets().read_pixels(0, 0, 1, 1).pixel(0, 0);
+    }
+};
+
+TEST_F(SceneRenderTest, CamerasRenderByDepthAndEachHookSeesItsOwnTarget) {
+    std::vector<std::string> order;
+    Camera& screen = camera("ScreenCam", 5, {0, 0, 1, 1});
+    Camera& mask = camera("MaskCam", -1, {1, 0, 0, 1});
+    mask.set_target_texture(RenderTexture::create(4, 4));
+    mask.culling_mask = 0;  // hosts after-render work only
+    auto& screen_probe = screen.object().add<TargetProbe>();
+    auto& mask_probe = mask.object().add<TargetProbe>();
+    screen_probe.order = mask_probe.order = &order;
+    world->step();
+
+    EXPECT_EQ(order, (std::vector<std::string>{"MaskCam", "ScreenCam"}));
+    EXPECT_EQ(mask_probe.seen, mask.target_texture());
+    EXPECT_EQ(mask_probe.texel, (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(screen_probe.seen, nullptr) << "the screen camera's target is the screen";
+    EXPECT_EQ(screen_probe.texel, (Color32{0, 0, 255, 255}));
+}
+
+TEST_F(SceneRenderTest, SpriteRendererLandsWhereItsTransformPutsIt) {
+    camera("Cam", 0, {0, 0, 0, 1});
+    SceneObject& o = world->create("Sprite");
+    auto& r = o.add<SpriteRenderer>();
+    r.sprite.texture = solid({0, 255, 0, 255}, 8, 8);
+    r.sprite.rect = {0, 0, 8, 8};
+    r.sprite.pixels_per_unit = 1;
+    o.transform().set_local_position({-16, 0, 0});  // centred 16 px left of the screen's centre
+    world->step();
+
+    EXPECT_EQ(screen_pixel(16, 16), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(screen_pixel(12, 12), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(screen_pixel(21, 16), (Color32{0, 0, 0, 255}));
+    EXPECT_NEAR(r.bounds().size().x, 8, 1e-4);
+}
+
+TEST_F(SceneRenderTest, CapturedPngMatchesTheFrameReadBackByLibpng) {
+    world->application().set_screen_size(64, 32);
+    SceneObject& canvas = world->create("Canvas");
+    canvas.add<ui::RectTransform>();
+    canvas.add<ui::Canvas>().reference_resolution = {64, 32};
+    SceneObject& top_left = world->create("TopLeft", &canvas);
+    top_left.add<ui::RectTransform>().set_fixed({0, 1}, {16, 8}, {}, {0, 1});
+    top_left.add<ui::Image>().color = {1, 1, 0, 1};
+    // Reads the frame as rendered, at the same point of the frame as the capture.
+    struct FrameGrab : Behaviour {
+        std::shared_ptr<Image> frame = std::make_shared<Image>();
+        Routine grab() {
+            co_await WaitForEndOfFrame{};
+            *frame = world().system<RenderSystem>()->device().targets().read_pixels(0, 0, 64, 32);
+        }
+    };
+    auto& grabber = world->create("Grabber").add<FrameGrab>();
+    auto frame = grabber.frame;
+    world->step();
+    s_render->capture_screenshot("shot.png");
+    grabber.start_routine(grabber.grab());
+    world->step();
+    ASSERT_EQ(s_render->last_screenshot(), dir.file("shot.png"));
+
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, dir.file("shot.png").c_str()));
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr));
+    ASSERT_EQ(png.width, 64u);
+    ASSERT_EQ(png.height, 32u);
+    auto at = [&](int x, int y_from_top) {
+        size_t i = (static_cast<size_t>(y_from_top) * 64 + static_cast<size_t>(x)) * 4;
+        return Color32{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+    };
+    EXPECT_EQ(at(2, 2), (Color32{255, 255, 0, 255})) << "yellow in the top-left corner";
+    EXPECT_EQ(at(2, 30), (Color32{0, 0, 0, 255}));
+    EXPECT_EQ(at(20, 2), (Color32{0, 0, 0, 255}));
+    for (int y = 0; y < 32; y += 5)
+        for (int x = 0; x < 64; x += 7) ASSERT_EQ(at(x, y), frame->pixel(x, 31 - y)) << x << "," << y;
+}
+
+TEST_F(SceneRenderTest, ManySceneLoadsLeaveNoGlObjectBehind) {
+    world->register_scene(0, "busy", [](World& w) {
+        SceneObject& c = w.create("Cam");
+        c.add<Camera>().set_target_texture(RenderTexture::create(32, 32));
+        for (int i = 0; i < 10; ++i) {
+            auto& r = w.create("S" + std::to_string(i)).add<SpriteRenderer>();
+            r.sprite.texture = solid({static_cast<uint8_t>(i * 20), 0, 0, 255});
+            r.sprite.rect = {0, 0, 4, 4};
+        }
+    });
+    world->register_scene(1, "empty", [](World&) {});
+    world->load_scene_now(1);
+    world->step();
+    int textures = gl_live_count(GlKind::Texture), framebuffers = gl_live_count(GlKind::Framebuffer);
+    for (int i = 0; i < 25; ++i) {
+        world->load_scene(i % 2 == 0 ? 0 : 1);
+        world->step();
+    }
+    world->load_scene(1);
+    world->step();
+    EXPECT_EQ(gl_live_count(GlKind::Texture), textures);
+    EXPECT_EQ(gl_live_count(GlKind::Framebuffer), framebuffers);
+}
+
+}  // namespace
+}  // namespace lacq
