@@ -20,6 +20,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_renderer.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,6 +32,16 @@ std::shared_ptr<Texture> solid(Color32 c, int w = 4, int h = 4) {
     for (int i = 0; i < w * h; ++i) px.insert(px.end(), {c.r, c.g, c.b, c.a});
     return Texture::from_pixels(w, h, px);
 }
+
+// Keeps a copy of each frame as rendered, taken before present (after which the screen's
+// contents are undefined).
+struct FrameKeeper : FrameSystem {
+    GraphicsDevice* device = nullptr;
+    Image frame;
+    void end_of_frame(World&) override {
+        frame = device->targets().read_pixels(0, 0, device->targets().screen_width(), device->targets().screen_height());
+    }
+};
 
 // A 64x32 offscreen screen with the engine's render and UI systems, shared by the suite.
 class SceneRenderTest : public ::testing::Test {
@@ -57,6 +68,8 @@ protected:
         world = std::make_unique<World>();
         world->add_system(*s_render);
         world->add_system(*s_ui);
+        keeper.device = &s_display->device();
+        world->add_system(keeper);
         world->application().set_persistent_data_path(dir.path().string());
     }
     void TearDown() override { world.reset(); }
@@ -69,12 +82,13 @@ protected:
         c.orthographic_size = 16;  // one world unit a pixel on the 64x32 screen
         return c;
     }
-    Color32 screen_pixel(int x, int y) { return s_display->device().targets().read_pixels(x, y, 1, 1).pixel(0, 0); }
+    Color32 screen_pixel(int x, int y) { return keeper.frame.pixel(x, y); }
 
     static inline std::unique_ptr<Display> s_display;
     static inline std::unique_ptr<RenderSystem> s_render;
     static inline std::unique_ptr<ui::UiRenderer> s_ui;
     test::TempDir dir;
+    FrameKeeper keeper;
     std::unique_ptr<World> world;
 };
 
@@ -133,19 +147,8 @@ TEST_F(SceneRenderTest, CapturedPngMatchesTheFrameReadBackByLibpng) {
     SceneObject& top_left = world->create("TopLeft", &canvas);
     top_left.add<ui::RectTransform>().set_fixed({0, 1}, {16, 8}, {}, {0, 1});
     top_left.add<ui::Image>().color = {1, 1, 0, 1};
-    // Reads the frame as rendered, at the same point of the frame as the capture.
-    struct FrameGrab : Behaviour {
-        std::shared_ptr<Image> frame = std::make_shared<Image>();
-        Routine grab() {
-            co_await WaitForEndOfFrame{};
-            *frame = world().system<RenderSystem>()->device().targets().read_pixels(0, 0, 64, 32);
-        }
-    };
-    auto& grabber = world->create("Grabber").add<FrameGrab>();
-    auto frame = grabber.frame;
     world->step();
     s_render->capture_screenshot("shot.png");
-    grabber.start_routine(grabber.grab());
     world->step();
     ASSERT_EQ(s_render->last_screenshot(), dir.file("shot.png"));
 
@@ -165,7 +168,7 @@ TEST_F(SceneRenderTest, CapturedPngMatchesTheFrameReadBackByLibpng) {
     EXPECT_EQ(at(2, 30), (Color32{0, 0, 0, 255}));
     EXPECT_EQ(at(20, 2), (Color32{0, 0, 0, 255}));
     for (int y = 0; y < 32; y += 5)
-        for (int x = 0; x < 64; x += 7) ASSERT_EQ(at(x, y), frame->pixel(x, 31 - y)) << x << "," << y;
+        for (int x = 0; x < 64; x += 7) ASSERT_EQ(at(x, y), screen_pixel(x, 31 - y)) << x << "," << y;
 }
 
 TEST_F(SceneRenderTest, ManySceneLoadsLeaveNoGlObjectBehind) {
@@ -190,6 +193,45 @@ TEST_F(SceneRenderTest, ManySceneLoadsLeaveNoGlObjectBehind) {
     world->step();
     EXPECT_EQ(gl_live_count(GlKind::Texture), textures);
     EXPECT_EQ(gl_live_count(GlKind::Framebuffer), framebuffers);
+}
+
+TEST_F(SceneRenderTest, TextDrawsItsGlyphsInItsColourWhereItsAlignmentPutsThem) {
+    ASSERT_TRUE(s_ui->rasterizer().has_font()) << "fonts-dejavu-core is part of the set-up";
+    world->application().set_screen_size(64, 32);
+    SceneObject& canvas = world->create("Canvas");
+    canvas.add<ui::RectTransform>();
+    canvas.add<ui::Canvas>().reference_resolution = {64, 32};
+    SceneObject& label = world->create("Label", &canvas);
+    label.add<ui::RectTransform>().set_stretch();
+    ui::Text& text = label.add<ui::Text>();
+    text.set_text("II");
+    text.font_size = 20;
+    text.color = {0, 1, 0, 1};
+    auto lit_columns = [&] {
+        const Image& frame = keeper.frame;
+        int first = -1, last = -1;
+        for (int x = 0; x < 64; ++x)
+            for (int y = 0; y < 32; ++y) {
+                Color32 p = frame.pixel(x, y);
+                EXPECT_EQ(p.r, 0) << "glyphs take the text's colour";
+                if (p.g > 128) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            }
+        return std::make_pair(first, last);
+    };
+    text.alignment = ui::TextAnchor::MiddleLeft;
+    world->step();
+    auto [left_first, left_last] = lit_columns();
+    ASSERT_GE(left_first, 0) << "nothing drawn";
+    EXPECT_LT(left_last, 32);
+
+    text.alignment = ui::TextAnchor::MiddleRight;
+    world->step();
+    auto [right_first, right_last] = lit_columns();
+    EXPECT_GT(right_first, 32);
+    EXPECT_EQ(right_last - right_first, left_last - left_first);
 }
 
 }  // namespace

@@ -609,11 +609,11 @@ Image dressed_hand(const Image& hand, const json& nails, const Library& lib, con
     for (size_t i = 0; i < fingers.size(); ++i) {
         const Box b = box_of(fingers[i]);
         // layers: one comma-free list per finger, several pictures separated by '+'
-        const std::string& spec = layers[i % layers.size()];
+        const std::string& recipe = layers[i % layers.size()];
         size_t start = 0;
-        while (start <= spec.size()) {
-            const size_t end = spec.find('+', start);
-            const std::string rel = spec.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        while (start <= recipe.size()) {
+            const size_t end = recipe.find('+', start);
+            const std::string rel = recipe.substr(start, end == std::string::npos ? std::string::npos : end - start);
             if (const Image* p = lib.get(rel)) {
                 place(img, *p, b.cx, b.cy, b.angle, b.w, b.h);
             }
@@ -759,10 +759,10 @@ int run(const fs::path& sprites, const fs::path& out_dir, const std::string& fon
                     cells.push_back({fit(marked, 300, 660), fmt::format("finger{}: nail_rect", s)});
                     Image dressed = *f;
                     size_t start = 0;
-                    const std::string& spec = on_nail[s];
+                    const std::string& recipe = on_nail[s];
                     while (true) {
-                        const size_t end = spec.find('+', start);
-                        if (const Image* p = lib.get(spec.substr(start, end == std::string::npos ? std::string::npos
+                        const size_t end = recipe.find('+', start);
+                        if (const Image* p = lib.get(recipe.substr(start, end == std::string::npos ? std::string::npos
                                                                                                  : end - start))) {
                             place(dressed, *p, x + w / 2, y + h / 2, 0, w, h);
                         }
