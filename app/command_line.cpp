@@ -17,7 +17,9 @@ bool parse_int(std::string_view text, int* out) {
 const char* usage() {
     return "usage: lacqueria [--data-dir DIR] [--headless] [--size WxH] [--frames N] [--script FILE] "
            "[--drive] [--platform android|ios|other] [--settings FILE] [--print-prefs] "
-           "[--screenshot FILE]";
+           "[--screenshot FILE]\n"
+           "  --scene N  start at scene build index N instead of 0 (a debugging aid: the scenes\n"
+           "             before it, and what they set up, are skipped)";
 }
 
 std::string default_data_dir() {
@@ -42,7 +44,7 @@ ParseResult parse_command_line(int argc, const char* const* argv) {
         else if (arg == "--print-prefs") o.print_prefs = true;
         else if (arg == "--help" || arg == "-h") o.help = true;
         else if (arg == "--data-dir" || arg == "--script" || arg == "--settings" || arg == "--screenshot" ||
-                 arg == "--frames" || arg == "--size" || arg == "--platform") {
+                 arg == "--frames" || arg == "--size" || arg == "--platform" || arg == "--scene") {
             if (!value(&v) || v.empty()) return fail(std::string(arg) + " needs a value");
             if (arg == "--data-dir") o.data_dir = v;
             else if (arg == "--script") o.script = v;
@@ -51,6 +53,9 @@ ParseResult parse_command_line(int argc, const char* const* argv) {
             else if (arg == "--frames") {
                 if (!parse_int(v, &o.frames) || o.frames < 0)
                     return fail("--frames needs a whole number of frames, 0 or more, not '" + std::string(v) + "'");
+            } else if (arg == "--scene") {
+                if (!parse_int(v, &o.scene) || o.scene < 0)
+                    return fail("--scene needs a scene build index, 0 or more, not '" + std::string(v) + "'");
             } else if (arg == "--size") {
                 size_t x = v.find('x');
                 int w = 0, h = 0;

@@ -2,6 +2,7 @@
 // The game's command line:
 //   lacqueria [--data-dir DIR] [--headless] [--size WxH] [--frames N] [--script FILE] [--drive]
 //             [--platform android|ios|other] [--settings FILE] [--print-prefs] [--screenshot FILE]
+// and, as a debugging aid, [--scene N] to start at that build index instead of the splash.
 
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ struct Options {
     std::string settings;
     bool print_prefs = false;
     std::string screenshot;
+    int scene = 0;  // the build index the game starts at
     bool help = false;
 };
 

@@ -1,18 +1,24 @@
 #include "app/game_app.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <initializer_list>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iostream>
 #include <system_error>
 #include <thread>
 
-#include "app/prefs_json.h"
 #include "app/sdl_events.h"
 #include "engine/audio/audio_system.h"
+#include "engine/automation/driver.h"
+#include "engine/automation/prefs_json.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -29,6 +35,15 @@ namespace {
 std::atomic<bool> g_stop_signal{false};
 
 void on_stop_signal(int) { g_stop_signal = true; }
+
+// Without SA_RESTART, so a driver waiting for its next line wakes up and stops too.
+void catch_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 std::string data_dir_of(const Options& o) { return o.data_dir.empty() ? default_data_dir() : o.data_dir; }
 
@@ -54,17 +69,41 @@ std::string find_assets() {
     return LACQ_SOURCE_ASSETS;
 }
 
+// The driver owns the loop: one answer line for each command line, frames only as the
+// commands ask for them. Blank lines are skipped, so a script may be spaced out.
+void drive(automation::Driver& driver, std::istream& in) {
+    std::string line;
+    while (!driver.quit_requested() && !g_stop_signal && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        std::string answer = driver.handle(line);
+        answer += '\n';
+        std::fwrite(answer.data(), 1, answer.size(), stdout);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int print_prefs(const Options& options) {
     std::string dir = data_dir_of(options);
     if (!make_data_dir(dir)) return 1;
     PrefStore prefs(dir + "/prefs.db");
-    std::printf("%s\n", prefs_to_json(prefs).dump().c_str());
+    std::printf("%s\n", automation::prefs_to_json(prefs).dump().c_str());
     return 0;
 }
 
 int run_game(const Options& options) {
+    // A script that is not there is a mistake on the command line: say so before anything starts.
+    std::ifstream script;
+    if (!options.script.empty()) {
+        script.open(options.script);
+        if (!script) {
+            std::fprintf(stderr, "lacqueria: cannot open the script '%s': %s\n", options.script.c_str(),
+                         std::strerror(errno));
+            return 2;
+        }
+    }
     std::string dir = data_dir_of(options);
     if (!make_data_dir(dir)) return 1;
     Log::open_file(dir + "/log.txt");
@@ -89,6 +128,8 @@ int run_game(const Options& options) {
     RenderSystem render(display, assets + "/shaders");
     SpriteLibrary sprites(assets + "/sprites");
     Input input;
+    // A driver may feed input before the first frame has told Input the window's height.
+    input.set_window_height(display.drawable_height());
     SdlEventPump events(display, input);
     ui::EventSystem ui_events;
     ui::UiRenderer ui_renderer(render);
@@ -112,26 +153,46 @@ int run_game(const Options& options) {
     for (FrameSystem* s : std::initializer_list<FrameSystem*>{&events, &input, &ui_events, &audio, &render, &ui_renderer})
         world.add_system(*s);
 
-    std::signal(SIGINT, on_stop_signal);
-    std::signal(SIGTERM, on_stop_signal);
+    catch_stop_signals();
 
     log_info("Lacqueria starting: data folder '{}', assets '{}', platform {}, {}", dir, app.data_path(),
              platform_name(app.platform()), display.gl_version());
     game::register_scenes(world);
-    world.load_scene_now(game::kSplashScene);
+    if (!world.has_scene(options.scene)) {
+        std::fprintf(stderr, "lacqueria: there is no scene with build index %d\n", options.scene);
+        log_error("there is no scene with build index {}", options.scene);
+        Log::close_file();
+        return 2;
+    }
+    world.load_scene_now(options.scene);
 
+    // Headless runs go as fast as they can on the virtual clock; a window keeps the frame rate.
     using clock = std::chrono::steady_clock;
     auto next_frame = clock::now();
-    for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        // The last frame of a counted run is the one the screenshot shows.
-        if (!options.screenshot.empty() && frame + 1 == options.frames) render.capture_screenshot(options.screenshot);
-        world.step();
-        if (app.quit_requested() || g_stop_signal) break;
-        if (!options.headless && world.time().target_frame_rate() > 0) {
-            next_frame += std::chrono::nanoseconds(1'000'000'000 / world.time().target_frame_rate());
-            auto now = clock::now();
-            if (next_frame > now) std::this_thread::sleep_for(next_frame - now);
-            else next_frame = now;
+    auto pace = [&] {
+        if (options.headless || world.time().target_frame_rate() <= 0) return;
+        next_frame += std::chrono::nanoseconds(1'000'000'000 / world.time().target_frame_rate());
+        auto now = clock::now();
+        if (next_frame > now) std::this_thread::sleep_for(next_frame - now);
+        else next_frame = now;
+    };
+
+    if (options.drive || !options.script.empty()) {
+        automation::Driver driver(world, input, ui_events, render);
+        driver.set_frame_runner([&] {
+            world.step();
+            pace();
+            return !app.quit_requested() && !g_stop_signal;
+        });
+        drive(driver, options.script.empty() ? std::cin : script);
+    } else {
+        for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+            // The last frame of a counted run is the one the screenshot shows.
+            if (!options.screenshot.empty() && frame + 1 == options.frames)
+                render.capture_screenshot(options.screenshot);
+            world.step();
+            if (app.quit_requested() || g_stop_signal) break;
+            pace();
         }
     }
     world.prefs().save();

@@ -144,6 +144,8 @@ void EventSystem::release(World& world, int64_t id, Vec2 position) {
     auto [click_obj, click] = find_handler<PointerClickHandler>(e.hit);
     if (click && click_obj && click_obj->id() == s.click) {
         m_last_click = s.click;
+        m_last_click_path = click_obj->path();
+        ++m_click_count;
         click->on_pointer_click(e);
     }
 }

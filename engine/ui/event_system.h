@@ -13,6 +13,7 @@
 // Widgets behind an overlay get nothing: only the topmost target is ever hit.
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/frame_system.h"
@@ -41,6 +42,10 @@ public:
     SceneObject* raycast(World& world, Vec2 screen_point);
     // The object whose click handler took the last click, for the automation driver.
     SceneObject* last_click() const;
+    // How many clicks have been handed out, and the path of the last one's object as it was
+    // then (the click may have destroyed it, e.g. by loading a scene).
+    uint64_t click_count() const { return m_click_count; }
+    const std::string& last_click_path() const { return m_last_click_path; }
 
 private:
     struct PointerState {
@@ -57,6 +62,8 @@ private:
 
     std::map<int64_t, PointerState> m_pointers;
     ObjectId m_last_click = 0;
+    uint64_t m_click_count = 0;
+    std::string m_last_click_path;
     World* m_world = nullptr;
 };
 

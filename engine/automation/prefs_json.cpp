@@ -1,6 +1,6 @@
-#include "app/prefs_json.h"
+#include "engine/automation/prefs_json.h"
 
-namespace lacq::app {
+namespace lacq::automation {
 
 nlohmann::json prefs_to_json(const PrefStore& prefs) {
     nlohmann::json out = nlohmann::json::object();
@@ -12,4 +12,4 @@ nlohmann::json prefs_to_json(const PrefStore& prefs) {
     return out;
 }
 
-}  // namespace lacq::app
+}  // namespace lacq::automation

@@ -1,0 +1,249 @@
+// The built game driven through --drive and --script, as tests, demos and bug reports drive it.
+// Most cases play the driver's own fixture scene (build index 9, see
+// game/scenes/driver_fixture.h) in a 540x960 window, so its 1080x1920 layout is halved.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace lacq {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string lines_of(const std::vector<std::string>& commands) {
+    std::string input;
+    for (const std::string& c : commands) input += c + "\n";
+    return input;
+}
+
+// Every answer line, parsed; a line that is not JSON fails the test.
+std::vector<json> answers_of(const test::ProcessResult& r) {
+    std::vector<json> out;
+    for (const std::string& line : test::split_lines(r.out)) {
+        json parsed = json::parse(line, nullptr, false);
+        EXPECT_FALSE(parsed.is_discarded()) << "not a JSON answer: " << line;
+        out.push_back(parsed);
+    }
+    return out;
+}
+
+// Every key of `expected` is in the answer with the same value, except that an expected
+// "error" only has to be part of the answer's error.
+testing::AssertionResult matches(const json& answer, const json& expected) {
+    for (auto& [key, value] : expected.items()) {
+        if (!answer.contains(key)) return testing::AssertionFailure() << "no '" << key << "' in " << answer.dump();
+        if (key == "error" && answer[key].is_string()) {
+            if (answer[key].get<std::string>().find(value.get<std::string>()) == std::string::npos)
+                return testing::AssertionFailure() << "error " << answer[key] << " does not say " << value;
+        } else if (answer[key] != value) {
+            return testing::AssertionFailure() << key << " is " << answer[key] << ", not " << value << " in "
+                                               << answer.dump();
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+test::ProcessResult drive_fixture(const std::string& dir, const std::vector<std::string>& commands) {
+    return test::run_game({"--headless", "--drive", "--data-dir", dir, "--scene", "9"}, lines_of(commands));
+}
+
+TEST(DriverTest, FirstRunKeysShowInPrefsAsPrintPrefsPrintsThem) {
+    test::TempDir data;
+    std::string dir = data.path().string();
+    auto r = test::run_game({"--headless", "--drive", "--data-dir", dir},
+                            lines_of({R"({"cmd":"frames","n":2})", R"({"cmd":"prefs"})", R"({"cmd":"quit"})"}));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<json> answers = answers_of(r);
+    ASSERT_EQ(answers.size(), 3u) << r.out;
+    EXPECT_EQ(answers[0], (json{{"ok", true}, {"frame", 1}, {"time", 1.0 / 60.0}}));
+    EXPECT_EQ(answers[2], (json{{"ok", true}}));
+    const json& prefs = answers[1]["prefs"];
+    EXPECT_EQ(prefs["settingsDone166"], (json{{"type", "int"}, {"value", 24179}}));
+    EXPECT_EQ(prefs["sticker11"], (json{{"type", "int"}, {"value", 1}}));
+    // The game's log goes to standard error, never among the answers.
+    EXPECT_NE(r.err.find("Lacqueria starting"), std::string::npos);
+
+    // What the driver saw written is what was saved on the way out.
+    auto printed = test::run_game({"--data-dir", dir, "--print-prefs"});
+    ASSERT_EQ(printed.exit_code, 0) << printed.err;
+    EXPECT_EQ(json::parse(printed.out), prefs);
+}
+
+TEST(DriverTest, FixtureSessionTapsFindsAndReportsWhatWentWrong) {
+    struct Step {
+        const char* command;
+        json expected;
+    };
+    const Step steps[] = {
+        {R"({"cmd":"find","path":"FixtureCanvas/Front"})",
+         {{"ok", true}, {"found", true}, {"active", true}, {"activeInHierarchy", true}, {"rect", {195, 286, 150, 100}},
+          {"sprite", "btn_play"}, {"text", ""}, {"interactable", true}}},
+        {R"({"cmd":"tap","path":"FixtureCanvas/Front"})", {{"ok", true}, {"hit", "FixtureCanvas/Front"}}},
+        {R"({"cmd":"find","path":"Status"})", {{"text", "Front clicked 1"}, {"rect", {20, 66, 500, 60}}}},
+        // A label takes no pointer: the tap goes to the button it sits on, here as a touch.
+        {R"({"cmd":"tap","path":"FrontLabel","touch":true})", {{"ok", true}, {"hit", "FixtureCanvas/Front"}}},
+        {R"({"cmd":"find","path":"Status"})", {{"text", "Front clicked 2"}}},
+        {R"({"cmd":"tap","path":"Back"})", {{"ok", false}, {"error", "'Back' is covered by FixtureCanvas/Front"}}},
+        {R"({"cmd":"tap","path":"FixtureCanvas/Hidden/HiddenLabel"})", {{"ok", false}, {"error", "inactive"}}},
+        {R"({"cmd":"tap","path":"Offscreen"})", {{"ok", false}, {"error", "'Offscreen' is off screen"}}},
+        {R"({"cmd":"tap","path":"FixtureCanvas/Nope"})", {{"ok", false}, {"error", "no object at 'FixtureCanvas/Nope'"}}},
+        // None of the refused taps reached the game.
+        {R"({"cmd":"find","path":"Status"})", {{"text", "Front clicked 2"}}},
+        {R"({"cmd":"find","path":"Hidden"})", {{"found", true}, {"active", false}, {"activeInHierarchy", false}}},
+        {R"({"cmd":"find","path":"FixtureCanvas/Hidden/HiddenLabel"})",
+         {{"found", true}, {"active", true}, {"activeInHierarchy", false}, {"rect", {335, 503, 140, 50}},
+          {"text", "You found me"}}},
+        {R"({"cmd":"find","path":"Locked"})", {{"sprite", "lock"}, {"interactable", false}}},
+        {R"({"cmd":"find","path":"Nope"})", {{"ok", true}, {"found", false}}},
+        // The part of Back that Front leaves uncovered, then the picture on it, twice: the
+        // button takes the click each time.
+        {R"({"cmd":"tap_at","x":270,"y":400})", {{"ok", true}, {"hit", "FixtureCanvas/Back"}}},
+        {R"({"cmd":"find","path":"Status"})", {{"text", "Back clicked"}}},
+        {R"({"cmd":"tap","path":"BackBadge"})", {{"ok", true}, {"hit", "FixtureCanvas/Back"}}},
+        {R"({"cmd":"tap","path":"BackBadge"})", {{"ok", true}, {"hit", "FixtureCanvas/Back"}}},
+        // An empty corner and a widget with no click: whatever was clicked before is not news.
+        {R"({"cmd":"tap_at","x":10,"y":950})", {{"ok", true}, {"hit", ""}}},
+        {R"({"cmd":"tap_at","x":270,"y":768})", {{"ok", true}, {"hit", "FixtureCanvas/DragArea"}}},
+        // Bad lines are answered and the driver goes on.
+        {"this is not json", {{"ok", false}, {"error", "not JSON"}}},
+        {R"({"cmd":"jump"})", {{"ok", false}, {"error", "unknown command 'jump'"}}},
+        {R"({"cmd":"tap"})", {{"ok", false}, {"error", "missing field 'path'"}}},
+        {R"({"path":"Front"})", {{"ok", false}, {"error", "missing field 'cmd'"}}},
+        {R"({"cmd":"frames","n":"two"})", {{"ok", false}, {"error", "'n' must be a whole number"}}},
+        {R"(["scene"])", {{"ok", false}, {"error", "must be a JSON object"}}},
+        {R"({"cmd":"scene"})", {{"ok", true}, {"index", 9}}},
+        // Seven taps of two frames each so far (frames 0 to 13), on the virtual clock.
+        {R"({"cmd":"frames","n":3})", {{"ok", true}, {"frame", 16}}},
+        {R"({"cmd":"wait","seconds":0.5})", {{"ok", true}, {"frame", 46}}},
+        {R"({"cmd":"background"})", {{"ok", true}}},
+        {R"({"cmd":"foreground"})", {{"ok", true}}},
+    };
+    std::vector<std::string> commands;
+    for (const Step& s : steps) commands.push_back(s.command);
+    test::TempDir data;
+    // No quit: the end of the input ends the run just as well.
+    auto r = drive_fixture(data.path().string(), commands);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<json> answers = answers_of(r);
+    ASSERT_EQ(answers.size(), std::size(steps)) << r.out;
+    for (size_t i = 0; i < answers.size(); ++i) EXPECT_TRUE(matches(answers[i], steps[i].expected)) << steps[i].command;
+    EXPECT_NE(r.err.find("driverfixture: Front clicked 2"), std::string::npos);
+    EXPECT_TRUE(fs::exists(data.path() / "prefs.db"));
+}
+
+TEST(DriverTest, DragMovesOnceAFrameThroughEveryPoint) {
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch" : "pointer");
+        std::string command = std::string(R"({"cmd":"drag","points":[[100,750],[140,750],[180,750],[220,760]],"touch":)") +
+                              (touch ? "true" : "false") + "}";
+        test::TempDir data;
+        auto r = drive_fixture(data.path().string(), {R"({"cmd":"frames","n":1})", command, R"({"cmd":"frames","n":0})"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::vector<json> answers = answers_of(r);
+        ASSERT_EQ(answers.size(), 3u);
+        EXPECT_EQ(answers[1], (json{{"ok", true}}));
+        // Press, three moves, release: one frame each.
+        EXPECT_EQ(answers[2]["frame"], 5);
+
+        struct Move {
+            float x, y;
+            int frame;
+        };
+        std::vector<Move> moves;
+        int begins = 0, ends = 0;
+        for (const std::string& line : test::split_lines(r.err)) {
+            Move m{};
+            if (std::sscanf(line.c_str(), "driverfixture: drag to %f,%f on frame %d", &m.x, &m.y, &m.frame) == 3)
+                moves.push_back(m);
+            begins += line == "driverfixture: drag begins";
+            ends += line == "driverfixture: drag ends";
+        }
+        EXPECT_EQ(begins, 1);
+        EXPECT_EQ(ends, 1);
+        // Screen points have their origin at the lower-left: window y 750 is 210 up a 960 window.
+        const Move expected[] = {{140, 210, 2}, {180, 210, 3}, {220, 200, 4}};
+        ASSERT_EQ(moves.size(), std::size(expected)) << r.err;
+        for (size_t i = 0; i < moves.size(); ++i) {
+            EXPECT_EQ(moves[i].x, expected[i].x);
+            EXPECT_EQ(moves[i].y, expected[i].y);
+            EXPECT_EQ(moves[i].frame, expected[i].frame);
+        }
+    }
+}
+
+TEST(DriverTest, ScreenshotWritesAPngOfTheWindowSizeInTheDataFolder) {
+    test::TempDir data;
+    std::string dir = data.path().string();
+    auto r = test::run_game({"--headless", "--drive", "--data-dir", dir, "--size", "360x640"},
+                            lines_of({R"({"cmd":"frames","n":2})", R"({"cmd":"screenshot","path":"shot.png"})",
+                                      R"({"cmd":"screenshot","path":"no/such/folder/shot.png"})"}));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<json> answers = answers_of(r);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[1], (json{{"ok", true}, {"width", 360}, {"height", 640}}));
+    EXPECT_TRUE(matches(answers[2], {{"ok", false}, {"error", "could not write the screenshot"}}));
+
+    std::ifstream png(dir + "/shot.png", std::ios::binary);
+    unsigned char head[24] = {};
+    ASSERT_TRUE(png.read(reinterpret_cast<char*>(head), sizeof head)) << "no shot.png in the data folder";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
+    auto be32 = [&head](int at) {
+        return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) | (uint32_t{head[at + 2]} << 8) | head[at + 3];
+    };
+    EXPECT_EQ(be32(16), 360u);  // IHDR width
+    EXPECT_EQ(be32(20), 640u);  // IHDR height
+}
+
+TEST(DriverTest, DemoScriptWalksThePlaceholderScenesTheSameWayEveryTime) {
+    const std::string script = std::string(LACQ_SOURCE_ASSETS) + "/demo/placeholder_walk.jsonl";
+    std::string outputs[2];
+    for (std::string& out : outputs) {
+        test::TempDir data;
+        auto r = test::run_game({"--headless", "--script", script, "--data-dir", data.path().string()});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::vector<int> scenes;
+        for (const json& a : answers_of(r)) {
+            EXPECT_EQ(a["ok"], true) << a.dump();
+            if (a.contains("index")) scenes.push_back(a["index"].get<int>());
+            if (a.contains("hit")) {
+                EXPECT_EQ(a["hit"], "PlaceholderCanvas/nextbtn");
+            }
+        }
+        EXPECT_EQ(scenes, (std::vector<int>{0, 1, 2, 3}));
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(fs::exists(data.path() / ("walk_scene" + std::to_string(i) + ".png")));
+        out = r.out;
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+}
+
+TEST(DriverTest, UnusableStartIsOneErrorAndStatusTwo) {
+    test::TempDir data;
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--headless", "--script", data.file("missing.jsonl")}, "lacqueria: cannot open the script"},
+        {{"--headless", "--drive", "--scene", "42"}, "lacqueria: there is no scene with build index 42"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data-dir", data.path().string()});
+        auto r = test::run_game(args, R"({"cmd":"scene"})" "\n");
+        EXPECT_EQ(r.exit_code, 2) << r.err;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace lacq
