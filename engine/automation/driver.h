@@ -24,13 +24,11 @@
 // covered by another widget. A path is names joined by '/' from a root, or a bare name.
 //
 // A malformed line, an unknown command or a missing field answers {"ok":false,"error":"..."}
-// saying what was wrong, and the driver goes on with the next line. Screen points in commands and answers are
-// window pixels with the origin at the top-left, as SDL reports them. The driver reads no file
-// and opens no socket: its owner feeds it lines and prints the answers.
+// saying what was wrong, and the driver goes on with the next line. Screen points in commands
+// and answers are window pixels with the origin at the top-left, as SDL reports them. The
+// driver reads no file and opens no socket: its owner feeds it lines and prints the answers.
 //
-// Lifetime: the driver registers a small frame system with the world to watch clicks as they
-// happen, and removes it when destroyed, so it must go before the world and the systems it
-// was given.
+// Lifetime: the driver borrows the world and the systems it is given; they outlive it.
 
 #include <cstdint>
 #include <functional>
