@@ -22,6 +22,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_renderer.h"
+#include "tests/render/gl_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace lacq {
@@ -43,36 +44,32 @@ struct FrameKeeper : FrameSystem {
     }
 };
 
-// A 64x32 offscreen screen with the engine's render and UI systems, shared by the suite.
-class SceneRenderTest : public ::testing::Test {
+// The render tests' 64x32 offscreen screen with the engine's render and UI systems on top.
+class SceneRenderTest : public test::GlTest {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        DisplayOptions options;
-        options.headless = true;
-        options.width = 64;
-        options.height = 32;
-        Display::Created created = Display::create(options);
-        ASSERT_TRUE(created) << created.error;
-        s_display = std::move(created.display);
-        s_render = std::make_unique<RenderSystem>(*s_display, std::string(LACQ_SOURCE_ASSETS) + "/shaders");
+        GlTest::SetUpTestSuite();
+        s_render = std::make_unique<RenderSystem>(display(), std::string(LACQ_SOURCE_ASSETS) + "/shaders");
         s_ui = std::make_unique<ui::UiRenderer>(*s_render);
     }
     static void TearDownTestSuite() {
         s_ui.reset();
         s_render.reset();
-        s_display.reset();
+        GlTest::TearDownTestSuite();
     }
     void SetUp() override {
-        ASSERT_TRUE(s_display);
+        GlTest::SetUp();
         world = std::make_unique<World>();
         world->add_system(*s_render);
         world->add_system(*s_ui);
-        keeper.device = &s_display->device();
+        keeper.device = &device();
         world->add_system(keeper);
         world->application().set_persistent_data_path(dir.path().string());
     }
-    void TearDown() override { world.reset(); }
+    void TearDown() override {
+        world.reset();
+        GlTest::TearDown();
+    }
 
     Camera& camera(const std::string& name, float depth, Color clear) {
         SceneObject& o = world->create(name);
@@ -84,7 +81,6 @@ protected:
     }
     Color32 screen_pixel(int x, int y) { return keeper.frame.pixel(x, y); }
 
-    static inline std::unique_ptr<Display> s_display;
     static inline std::unique_ptr<RenderSystem> s_render;
     static inline std::unique_ptr<ui::UiRenderer> s_ui;
     test::TempDir dir;
