@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/painting/scratch_demo.h"
 #include "game/scenes/driver_fixture.h"
 #include "game/scenes/ui_builder.h"
 #include "game/shell/MusicManager.h"
@@ -90,6 +91,7 @@ void register_scenes(World& world) {
     world.register_scene(kMainMenuScene, "mainmenu", placeholder("MainMenuRoot", "Main menu", kMakeoverScene));
     world.register_scene(kMakeoverScene, "makeover", placeholder("MakeoverRoot", "Makeover", kSplashScene));
     world.register_scene(kTransitScene, "transit", placeholder("TransitRoot", "Transit", kPreLoadingScene));
+    world.register_scene(kScratchDemoScene, "scratchdemo", build_scratch_demo_scene);
     world.register_scene(kDriverFixtureScene, "driverfixture", build_driver_fixture);
 }
 

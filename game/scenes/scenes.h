@@ -13,6 +13,7 @@ enum SceneIndex : int {
     kMainMenuScene = 2,
     kMakeoverScene = 3,
     kTransitScene = 4,  // forwards to the pre-loading scene; nothing loads it
+    kScratchDemoScene = 5,  // a nail to rub polish onto, for trying the painting engine
 };
 
 void register_scenes(World& world);

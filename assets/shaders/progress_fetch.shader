@@ -1,0 +1,74 @@
+// The stamped fraction of a scratch mask (_MainTex), like progress.shader, counted by the one
+// pixel alone: no reliance on its quad's neighbours, three times the work for that pixel.
+// Kept as the benchmark's and the tests' point of comparison; the game draws with
+// progress.shader. A 1080 × 1080 mask takes about 1,080 × 34 + 24 × 58 = 38,100 loop iterations, under
+// llvmpipe's silent limit of 65,535.
+#blend off
+#shader vertex
+#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_texcoord;
+uniform mat4 u_mvp;
+out vec2 v_uv;
+void main() {
+    v_uv = a_texcoord.xy;
+    gl_Position = u_mvp * vec4(a_position, 1.0);
+}
+#shader fragment
+#version 300 es
+precision highp float;
+precision highp int;
+uniform highp sampler2D _MainTex;
+out vec4 o_color;
+
+// Eight texels of a row from (X, Y) on; the brush leaves red exactly 0 or 1.
+#define F8(X, Y) (texelFetch(_MainTex, ivec2(X, Y), 0).r + texelFetch(_MainTex, ivec2(X + 1, Y), 0).r + \
+    texelFetch(_MainTex, ivec2(X + 2, Y), 0).r + texelFetch(_MainTex, ivec2(X + 3, Y), 0).r + \
+    texelFetch(_MainTex, ivec2(X + 4, Y), 0).r + texelFetch(_MainTex, ivec2(X + 5, Y), 0).r + \
+    texelFetch(_MainTex, ivec2(X + 6, Y), 0).r + texelFetch(_MainTex, ivec2(X + 7, Y), 0).r)
+
+// Eight texels of a column from (X, Y) up.
+#define G8(X, Y) (texelFetch(_MainTex, ivec2(X, Y), 0).r + texelFetch(_MainTex, ivec2(X, Y + 1), 0).r + \
+    texelFetch(_MainTex, ivec2(X, Y + 2), 0).r + texelFetch(_MainTex, ivec2(X, Y + 3), 0).r + \
+    texelFetch(_MainTex, ivec2(X, Y + 4), 0).r + texelFetch(_MainTex, ivec2(X, Y + 5), 0).r + \
+    texelFetch(_MainTex, ivec2(X, Y + 6), 0).r + texelFetch(_MainTex, ivec2(X, Y + 7), 0).r)
+
+// Stamped texels of row y in its whole runs of 32, unrolled by hand.
+float row_count(ivec2 size, int y) {
+    int full = size.x / 32 * 32;
+    float row = 0.0;
+    for (int x = 0; x < full; x += 32) row += F8(x, y) + F8(x + 8, y) + F8(x + 16, y) + F8(x + 24, y);
+    return row;
+}
+
+// Stamped texels right of the whole runs (at most 31 columns), column by column, so that the
+// remainder costs a few hundred iterations rather than up to 31 more for every row.
+float tail_count(ivec2 size) {
+    int full_x = size.x / 32 * 32, full_y = size.y / 32 * 32;
+    float tail = 0.0;
+    for (int x = full_x; x < size.x; ++x) {
+        for (int y = 0; y < full_y; y += 32) tail += G8(x, y) + G8(x, y + 8) + G8(x, y + 16) + G8(x, y + 24);
+        for (int y = full_y; y < size.y; ++y) tail += texelFetch(_MainTex, ivec2(x, y), 0).r;
+    }
+    return tail;
+}
+
+// Integers at the end: count × 255 reaches 3 × 10^8 for a 1080 × 1080 mask, past a float's
+// exact range but well inside a 32-bit int. Rounded down, so only a full count gives 255.
+vec4 level_of(float count, int total) {
+    int level = int(count + 0.5) * 255 / total;
+    return vec4(float(level) / 255.0, 0.0, 0.0, 1.0);
+}
+
+void main() {
+    ivec2 size = textureSize(_MainTex, 0);
+    int total = size.x * size.y;
+    if (total <= 0) {
+        o_color = vec4(0.0);
+        return;
+    }
+    float count = 0.0;
+    for (int y = 0; y < size.y; ++y) count += row_count(size, y);
+    count += tail_count(size);
+    o_color = level_of(count, total);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The set-up controller of the painting panel's surface (Tintaro), on the scene object named
+// "Tintaro". Its awake reads the saved "tutorial" value and shows the surface on a
+// user-interface image: the tutorial's own host while the tutorial runs, the regular one after.
+// It also carries the polish colour selection's state: the painted nails, the covering for the
+// next choice, the polish objects, the scratch gate `scratchAllow` that Tintaro reads every
+// frame, and the tutorial hints Tintaro shows and hides. See ScratchSetupBase for the rest.
+
+#include <cstdint>
+#include <vector>
+
+#include "game/painting/EraseProgress.h"
+#include "game/painting/Tintaro.h"
+#include "game/painting/scratch_setup_base.h"
+
+namespace lacq::game {
+
+class TintaroManager : public ScratchSetupBase<Tintaro, EraseProgress> {
+public:
+    std::vector<Sprite> nail;
+    Sprite temp1;
+    bool checks = false;
+    std::vector<SceneObject*> nailcolor;
+    int32_t nailcolorSelection = 0;
+    SceneObject* nailImg = nullptr;
+    bool scratchAllow = false;
+    SceneObject* singlebutton = nullptr;
+    SceneObject* tutorialImageCard = nullptr;
+    SceneObject* handPointingNailPolishChildSlider = nullptr;
+    SceneObject* handPointingPuttingNailpolish = nullptr;
+    SceneObject* handPointingOnHandButton = nullptr;
+    int32_t tut = 0;
+    bool c = false;
+
+    void awake() override;
+};
+
+}  // namespace lacq::game

@@ -1,0 +1,12 @@
+#pragma once
+// A second, independent scratch surface, set up by ColornailManager. It has no gate and
+// touches no hint; its masks are made only on its first frame. See ScratchSurfaceBase for
+// the contract.
+
+#include "game/painting/scratch_surface_base.h"
+
+namespace lacq::game {
+
+class nailScratch : public ScratchSurfaceBase {};
+
+}  // namespace lacq::game

@@ -1,0 +1,212 @@
+#include "game/painting/scratch_surface_base.h"
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/graphics_device.h"
+#include "engine/render/material.h"
+#include "engine/render/render_system.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+
+namespace lacq::game {
+
+void ScratchSurfaceBase::start() {
+    GetScratchBounds();
+    CreateRenderTexture();
+}
+
+void ScratchSurfaceBase::GetScratchBounds() {
+    if (!Surface) {
+        log_error("Scratch surface '{}': no surface to measure", object().name());
+        return;
+    }
+    SceneObject& host = Surface->object();
+    scratchRenderer = host.get<Renderer>();
+    surfaceRect = host.get<ui::RectTransform>();
+    if (scratchRenderer) {
+        if (const Texture* texture = scratchRenderer->main_texture())
+            imageSize = {static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+        Vec3 size = scratchRenderer->bounds().size();
+        scratchBoundsSize = {size.x, size.y};
+    } else if (surfaceRect) {
+        imageSize = {surfaceRect->width(), surfaceRect->height()};
+        Vec3 scale = Surface->lossy_scale();
+        scratchBoundsSize = {surfaceRect->width() * scale.x, surfaceRect->height() * scale.y};
+        if (ui::Canvas* canvas = host.get_in_parent<ui::Canvas>()) isCanvasOverlay = canvas->is_overlay();
+    } else {
+        log_error("Scratch surface '{}': '{}' has neither a renderer nor a layout rectangle", object().name(),
+                  host.name());
+    }
+}
+
+void ScratchSurfaceBase::CreateRenderTexture() {
+    thisCamera = object().get<Camera>();
+    if (!thisCamera) {
+        log_error("Camera not found!");
+        return;
+    }
+    float q = static_cast<float>(static_cast<int>(RenderTextureQuality));
+    int width = static_cast<int>(imageSize.x / q), height = static_cast<int>(imageSize.y / q);
+    if (width < 1 || height < 1) {
+        log_error("Scratch surface '{}': a {}x{} surface is too small for a mask", object().name(), imageSize.x,
+                  imageSize.y);
+        return;
+    }
+    auto mask = RenderTexture::create(width, height);
+    // Filtered, so the mask shader draws a smooth edge where the host is larger than its mask.
+    mask->set_filter(FilterMode::Bilinear);
+    mask->set_wrap(WrapMode::Clamp);
+    // A new framebuffer is not transparent on every driver; the erasing relies on it.
+    if (RenderSystem* render = world().system<RenderSystem>()) {
+        RenderTargetStack& targets = render->device().targets();
+        targets.push(mask);
+        targets.clear(Color::clear());
+        targets.pop();
+    }
+    if (ScratchSurface) ScratchSurface->set_texture(MaskTexProperty, mask);
+    if (Progress) Progress->set_texture(MainTexProperty, mask);
+    thisCamera->set_target_texture(mask);
+    renderTexture = std::move(mask);
+}
+
+void ScratchSurfaceBase::update() {
+    Input* input = world().system<Input>();
+    if (!input) return;
+    if (input->touch_supported()) {
+        for (const Touch& touch : input->touches()) {
+            if (touch.phase == TouchPhase::Began && fingerId == -1) {
+                fingerId = static_cast<int32_t>(touch.finger_id);
+                isScratching = false;
+                isStartPosition = true;
+                on_stroke_taken_up();
+            }
+            if (static_cast<int32_t>(touch.finger_id) == fingerId) {
+                if (touch.phase == TouchPhase::Moved || touch.phase == TouchPhase::Stationary)
+                    OnScratch(touch.position);
+                if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) {
+                    fingerId = -1;
+                    isScratching = false;
+                }
+            }
+        }
+    } else {
+        if (input->pointer_pressed()) {
+            isScratching = false;
+            isStartPosition = true;
+            on_stroke_taken_up();
+        }
+        if (input->pointer_released()) isScratching = false;
+        if (input->pointer_held()) OnScratch(input->pointer_position());
+    }
+}
+
+void ScratchSurfaceBase::OnScratch(Vec2 position) {
+    if (!Surface) return;
+    Vec3 w{position.x, position.y, 0};
+    if (!isCanvasOverlay) {
+        if (!MainCamera) return;
+        w = MainCamera->screen_to_world_point({position.x, position.y, 0});
+    }
+    Vec3 local = Surface->inverse_transform_point(w);
+    Vec3 scale = Surface->lossy_scale();
+    Vec2 s{scale.x, scale.y};
+    Vec2 b = scratchBoundsSize;
+    Vec2 i = imageSize;
+    Vec3 p = Surface->position();
+    Vec3 corner = Surface->inverse_transform_point({p.x - b.x * s.x * 0.5f, p.y - b.y * s.y * 0.5f, p.z});
+    // Kept exactly as the surfaces have always computed it: for an unrotated surface with a
+    // centred pivot it is the offset from the lower-left corner in image units.
+    erasePosition.x = i.x / b.x / s.x * ((local.x * s.x - corner.x) * s.x);
+    erasePosition.y = i.y / b.y / s.y * ((local.y * s.y - corner.y) * s.y);
+
+    // Points alternate between the two ends, so every second segment spans two intervals.
+    if (isStartPosition) {
+        eraseEndPosition = eraseStartPosition;
+        eraseStartPosition = erasePosition;
+    } else {
+        eraseEndPosition = erasePosition;
+    }
+    isStartPosition = !isStartPosition;
+    if (!isScratching) {
+        isScratching = true;
+        eraseEndPosition = eraseStartPosition;  // the first point of a stroke is a single hole
+    }
+}
+
+void ScratchSurfaceBase::on_post_render() {
+    if (isFirstFrame) {
+        if (RenderSystem* render = world().system<RenderSystem>()) render->device().targets().clear(Color::clear());
+        isFirstFrame = false;
+    }
+    if (!isScratching) return;
+    if (!stamping_allowed()) return;
+    if ((eraseStartPosition - eraseEndPosition).sqr_length() < 9.99999944e-11f) ScratchHole();
+    else ScratchLine();
+}
+
+Vec2 ScratchSurfaceBase::brush_size() const {
+    std::shared_ptr<Texture> brush = Eraser ? Eraser->main_texture() : nullptr;
+    if (!brush) return {};
+    return {static_cast<float>(brush->width()), static_cast<float>(brush->height())};
+}
+
+void ScratchSurfaceBase::stamp_at(Vec2 c, Vec2 b) {
+    DrawQuad({(c.x - b.x * 0.5f) / imageSize.x, (c.y - b.y * 0.5f) / imageSize.y, b.x / imageSize.x,
+              b.y / imageSize.y});
+}
+
+void ScratchSurfaceBase::ScratchHole() {
+    RenderSystem* render = world().system<RenderSystem>();
+    if (!render || !Eraser) return;
+    Immediate& gl = render->device().immediate();
+    Vec2 b = brush_size();
+    gl.push_matrix();
+    gl.load_ortho();
+    Eraser->set_pass(0);
+    gl.begin_quads();
+    gl.color(Color::white());
+    stamp_at(erasePosition, b);
+    gl.end();
+    gl.pop_matrix();
+}
+
+void ScratchSurfaceBase::ScratchLine() {
+    RenderSystem* render = world().system<RenderSystem>();
+    if (!render || !Eraser) return;
+    Vec2 delta = eraseEndPosition - eraseStartPosition;
+    int q = static_cast<int>(RenderTextureQuality);
+    int n = static_cast<int>((eraseStartPosition - eraseEndPosition).length()) / q;
+    if (n < 1) return;
+    Immediate& gl = render->device().immediate();
+    Vec2 b = brush_size();
+    gl.push_matrix();
+    gl.load_ortho();
+    Eraser->set_pass(0);
+    gl.begin_quads();
+    gl.color(Color::white());
+    Vec2 step = delta / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) stamp_at(eraseStartPosition + step * static_cast<float>(i), b);
+    gl.end();
+    gl.pop_matrix();
+}
+
+void ScratchSurfaceBase::DrawQuad(Rect rect) {
+    Immediate& gl = world().system<RenderSystem>()->device().immediate();
+    const Rect& t = textureRect;
+    gl.tex_coord(t.x, t.y + t.height);
+    gl.vertex(rect.x, rect.y + rect.height, 0);
+    gl.tex_coord(t.x + t.width, t.y + t.height);
+    gl.vertex(rect.x + rect.width, rect.y + rect.height, 0);
+    gl.tex_coord(t.x + t.width, t.y);
+    gl.vertex(rect.x + rect.width, rect.y, 0);
+    gl.tex_coord(t.x, t.y);
+    gl.vertex(rect.x, rect.y, 0);
+}
+
+}  // namespace lacq::game

@@ -1,0 +1,95 @@
+#pragma once
+// What the two scratch surfaces (Tintaro, nailScratch) share: finger rubbing turned into brush
+// stamps drawn into an off-screen mask. The visible nail is drawn with the mask material, which
+// receives the mask as "_MaskTex" and erases the covering where it is stamped; the progress
+// material receives the same mask as "_MainTex" for the meter.
+//
+// Contract: the component sits on a scene object that also carries a camera, which renders
+// into the mask without clearing it and without drawing scene content (the scene sets
+// clear_flags = Nothing and culling_mask = 0). The set-up controller fills MainCamera (if the
+// scene did not), Surface and the three materials in its awake; start() then measures Surface
+// once and makes the first mask. update() reads input; on_post_render() stamps into the mask
+// while the camera's target is bound.
+//
+// Lifetime: the surface owns its current mask (a replaced one is dropped when nothing else
+// holds it); the materials belong to the set-up controller and are only referenced here.
+// Everything runs on the main thread.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace lacq {
+class Camera;
+class Material;
+class Renderer;
+class RenderTexture;
+class Transform;
+namespace ui {
+class RectTransform;
+}
+}  // namespace lacq
+
+namespace lacq::game {
+
+class ScratchSurfaceBase : public Behaviour {
+public:
+    // The integer divisor for both the mask resolution and the spacing of stamps.
+    enum Quality { Low = 4, Medium = 2, High = 1 };
+
+    static constexpr const char* MaskTexProperty = "_MaskTex";
+    static constexpr const char* MainTexProperty = "_MainTex";
+
+    Camera* MainCamera = nullptr;
+    Transform* Surface = nullptr;
+    Quality RenderTextureQuality = Medium;
+    std::shared_ptr<Material> Eraser;
+    std::shared_ptr<Material> Progress;
+    std::shared_ptr<Material> ScratchSurface;
+    Camera* thisCamera = nullptr;
+    std::shared_ptr<RenderTexture> renderTexture;
+    Renderer* scratchRenderer = nullptr;
+    ui::RectTransform* surfaceRect = nullptr;
+    Rect textureRect{0, 0, 1, 1};
+    Vec2 scratchBoundsSize{};
+    Vec2 imageSize{};
+    Vec2 eraseStartPosition{};
+    Vec2 eraseEndPosition{};
+    Vec2 erasePosition{};
+    bool isCanvasOverlay = false;
+    bool isFirstFrame = true;
+    bool isScratching = false;
+    bool isStartPosition = true;
+    int32_t fingerId = -1;
+
+    bool IsScratching() const { return isScratching; }
+
+    void start() override;
+    void update() override;
+    void on_post_render() override;
+
+protected:
+    // Builds a new, transparent mask and binds it to the camera and both materials. On a
+    // scene object without a camera it logs "Camera not found!" and keeps the old mask.
+    void CreateRenderTexture();
+
+    // Whether stamps may be drawn this frame; strokes are tracked either way.
+    virtual bool stamping_allowed() const { return true; }
+    // Called when a new touch is taken up or the pointer button goes down.
+    virtual void on_stroke_taken_up() {}
+
+    void GetScratchBounds();
+    void OnScratch(Vec2 position);
+    void ScratchHole();
+    void ScratchLine();
+    void DrawQuad(Rect rect);
+
+private:
+    // Centres a stamp of the brush's texel size on an image point.
+    void stamp_at(Vec2 centre, Vec2 brush);
+    Vec2 brush_size() const;
+};
+
+}  // namespace lacq::game
