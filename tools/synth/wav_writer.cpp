@@ -8,8 +8,9 @@ namespace lacq::synth {
 
 namespace {
 
+// Byte by byte: a range insert here trips a false stringop-overflow warning in g++ 12 at -O3.
 void put_tag(std::vector<uint8_t>& out, std::string_view tag) {
-    out.insert(out.end(), tag.begin(), tag.end());
+    for (char c : tag) out.push_back(static_cast<uint8_t>(c));
 }
 
 void put_u16(std::vector<uint8_t>& out, uint32_t v) {
