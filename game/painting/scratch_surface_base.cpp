@@ -1,5 +1,7 @@
 #include "game/painting/scratch_surface_base.h"
 
+#include <functional>
+
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -161,7 +163,9 @@ void ScratchSurfaceBase::stamp_at(Vec2 c, Vec2 b) {
               b.y / imageSize.y});
 }
 
-void ScratchSurfaceBase::ScratchHole() {
+// The drawing frame every stamp is made in: saved matrices, the (0,0)-(1,1) projection over
+// the whole mask, the brush's pass, one list of quads in opaque white.
+void ScratchSurfaceBase::draw_stamps(const std::function<void(Vec2 brush)>& emit) {
     RenderSystem* render = world().system<RenderSystem>();
     if (!render || !Eraser) return;
     Immediate& gl = render->device().immediate();
@@ -171,29 +175,24 @@ void ScratchSurfaceBase::ScratchHole() {
     Eraser->set_pass(0);
     gl.begin_quads();
     gl.color(Color::white());
-    stamp_at(erasePosition, b);
+    emit(b);
     gl.end();
     gl.pop_matrix();
 }
 
+void ScratchSurfaceBase::ScratchHole() {
+    draw_stamps([this](Vec2 b) { stamp_at(erasePosition, b); });
+}
+
 void ScratchSurfaceBase::ScratchLine() {
-    RenderSystem* render = world().system<RenderSystem>();
-    if (!render || !Eraser) return;
-    Vec2 delta = eraseEndPosition - eraseStartPosition;
     int q = static_cast<int>(RenderTextureQuality);
     int n = static_cast<int>((eraseStartPosition - eraseEndPosition).length()) / q;
     if (n < 1) return;
-    Immediate& gl = render->device().immediate();
-    Vec2 b = brush_size();
-    gl.push_matrix();
-    gl.load_ortho();
-    Eraser->set_pass(0);
-    gl.begin_quads();
-    gl.color(Color::white());
-    Vec2 step = delta / static_cast<float>(n);
-    for (int i = 0; i < n; ++i) stamp_at(eraseStartPosition + step * static_cast<float>(i), b);
-    gl.end();
-    gl.pop_matrix();
+    // Stamps from the start towards the end; the end point itself is left for the next segment.
+    Vec2 step = (eraseEndPosition - eraseStartPosition) / static_cast<float>(n);
+    draw_stamps([&](Vec2 b) {
+        for (int i = 0; i < n; ++i) stamp_at(eraseStartPosition + step * static_cast<float>(i), b);
+    });
 }
 
 void ScratchSurfaceBase::DrawQuad(Rect rect) {

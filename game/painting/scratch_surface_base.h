@@ -16,6 +16,7 @@
 // Everything runs on the main thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/core/component.h"
@@ -88,6 +89,7 @@ protected:
 
 private:
     // Centres a stamp of the brush's texel size on an image point.
+    void draw_stamps(const std::function<void(Vec2 brush)>& emit);
     void stamp_at(Vec2 centre, Vec2 brush);
     Vec2 brush_size() const;
 };

@@ -1,26 +1,18 @@
 #include "game/shell/MusicManager.h"
 
 #include "engine/core/world.h"
+#include "game/shell/persistent_singleton.h"
 #include "game/shell/SoundManager.h"
 
 namespace lacq::game {
 
 MusicManager* MusicManager::instance = nullptr;
 
-void MusicManager::awake() {
-    if (instance && !instance->object().is_destroyed()) {
-        world().destroy_immediate(object());
-        return;
-    }
-    world().keep_alive(object());
-    instance = this;
-}
+void MusicManager::awake() { become_instance(instance, *this); }
 
 void MusicManager::start() { world().keep_alive(object()); }
 
-void MusicManager::on_destroy() {
-    if (instance == this) instance = nullptr;
-}
+void MusicManager::on_destroy() { release_instance(instance, *this); }
 
 AudioPlayer* MusicManager::player() const { return object().get<AudioPlayer>(); }
 

@@ -1,20 +1,14 @@
 #include "game/shell/PersistentRoot.h"
 
 #include "engine/core/world.h"
+#include "game/shell/persistent_singleton.h"
 #include "game/shell/catalogue.h"
 
 namespace lacq::game {
 
 PersistentRoot* PersistentRoot::instance = nullptr;
 
-void PersistentRoot::awake() {
-    if (instance && !instance->object().is_destroyed()) {
-        world().destroy_immediate(object());
-        return;
-    }
-    world().keep_alive(object());
-    instance = this;
-}
+void PersistentRoot::awake() { become_instance(instance, *this); }
 
 void PersistentRoot::start() {
     PrefStore& prefs = world().prefs();
@@ -30,8 +24,6 @@ void PersistentRoot::start() {
     world().keep_alive(object());
 }
 
-void PersistentRoot::on_destroy() {
-    if (instance == this) instance = nullptr;
-}
+void PersistentRoot::on_destroy() { release_instance(instance, *this); }
 
 }  // namespace lacq::game

@@ -1,25 +1,17 @@
 #include "game/shell/SoundManager.h"
 
 #include "engine/core/world.h"
+#include "game/shell/persistent_singleton.h"
 
 namespace lacq::game {
 
 SoundManager* SoundManager::instance = nullptr;
 
-void SoundManager::awake() {
-    if (instance && !instance->object().is_destroyed()) {
-        world().destroy_immediate(object());
-        return;
-    }
-    world().keep_alive(object());
-    instance = this;
-}
+void SoundManager::awake() { become_instance(instance, *this); }
 
 void SoundManager::start() { world().keep_alive(object()); }
 
-void SoundManager::on_destroy() {
-    if (instance == this) instance = nullptr;
-}
+void SoundManager::on_destroy() { release_instance(instance, *this); }
 
 void SoundManager::play_effect(const AudioClipRef& clip) {
     AudioPlayer* player = object().get<AudioPlayer>();
