@@ -17,8 +17,11 @@ bool parse_int(std::string_view text, int* out) {
 const char* usage() {
     return "usage: lacqueria [--data-dir DIR] [--headless] [--size WxH] [--frames N] [--script FILE] "
            "[--drive] [--platform android|ios|other] [--settings FILE] [--print-prefs] "
-           "[--screenshot FILE]\n"
-           "  --scene N  start at scene build index N instead of 0 (a debugging aid: the scenes\n"
+           "[--screenshot FILE]";
+}
+
+const char* help() {
+    return "  --scene N  start at scene build index N instead of 0 (a debugging aid: the scenes\n"
            "             before it, and what they set up, are skipped)";
 }
 

@@ -33,7 +33,9 @@ struct ParseResult {
 };
 
 ParseResult parse_command_line(int argc, const char* const* argv);
+// The one-line usage, and the lines --help adds after it.
 const char* usage();
+const char* help();
 
 // $XDG_DATA_HOME/lacqueria, or ~/.local/share/lacqueria.
 std::string default_data_dir();

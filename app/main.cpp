@@ -6,12 +6,12 @@
 int main(int argc, char** argv) {
     lacq::app::ParseResult parsed = lacq::app::parse_command_line(argc, argv);
     if (!parsed.options) {
-        std::fprintf(stderr, "lacqueria: %s\n%s\n", parsed.error.c_str(), lacq::app::usage());
+        std::fprintf(stderr, "lacqueria: %s (%s)\n", parsed.error.c_str(), lacq::app::usage());
         return 2;
     }
     const lacq::app::Options& options = *parsed.options;
     if (options.help) {
-        std::printf("%s\n", lacq::app::usage());
+        std::printf("%s\n%s\n", lacq::app::usage(), lacq::app::help());
         return 0;
     }
     if (options.print_prefs) return lacq::app::print_prefs(options);

@@ -56,6 +56,7 @@ TEST(GameProcessTest, BadOptionGivesOneUsageErrorAndStatusTwo) {
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("lacqueria: --frames needs a whole number"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("usage: lacqueria"), std::string::npos);
+    EXPECT_EQ(test::split_lines(r.err).size(), 1u) << r.err;
 }
 
 // The SQLite header's file change counter moves with every committed write.
