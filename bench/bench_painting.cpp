@@ -96,13 +96,8 @@ Vec2 stroke_point(int frame) {
 }  // namespace
 
 int main() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    DisplayOptions options;
-    options.headless = true;
-    options.width = kWidth;
-    options.height = kHeight;
-    Display::Created created = Display::create(options);
+    Display::Created created = Display::create_headless(kWidth, kHeight);
     if (!created) {
         std::fprintf(stderr, "bench_painting: %s\n", created.error.c_str());
         return 1;

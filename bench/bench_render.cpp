@@ -61,12 +61,7 @@ std::vector<double> time_frames(Frame frame, GraphicsDevice& device) {
 }  // namespace
 
 int main() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    DisplayOptions options;
-    options.headless = true;
-    options.width = kWidth;
-    options.height = kHeight;
-    Display::Created created = Display::create(options);
+    Display::Created created = Display::create_headless(kWidth, kHeight);
     if (!created) {
         std::fprintf(stderr, "bench_render: %s\n", created.error.c_str());
         return 1;

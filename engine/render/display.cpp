@@ -15,6 +15,14 @@ void Display::WindowDeleter::operator()(SDL_Window* w) const { SDL_DestroyWindow
 
 void Display::ContextDeleter::operator()(void* c) const { SDL_GL_DeleteContext(static_cast<SDL_GLContext>(c)); }
 
+Display::Created Display::create_headless(int width, int height) {
+    DisplayOptions options;
+    options.headless = true;
+    options.width = width;
+    options.height = height;
+    return create(options);
+}
+
 Display::Created Display::create(const DisplayOptions& options) {
     auto display = std::make_unique<Display>(Key{});
     display->m_headless = options.headless;

@@ -33,6 +33,8 @@ public:
     struct Created;
     // The display, or why it could not be made (one line for the user).
     [[nodiscard]] static Created create(const DisplayOptions& options);
+    // An offscreen display of that size, as tests and benchmarks use.
+    [[nodiscard]] static Created create_headless(int width, int height);
 
     struct Key;  // only create() makes displays
     explicit Display(const Key&) {}

@@ -46,12 +46,7 @@ protected:
     static constexpr Vec2 kOrigin{100, 100};
 
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        DisplayOptions options;
-        options.headless = true;
-        options.width = kWidth;
-        options.height = kHeight;
-        Display::Created created = Display::create(options);
+        Display::Created created = Display::create_headless(kWidth, kHeight);
         ASSERT_TRUE(created) << created.error;
         s_display = std::move(created.display);
         s_render = std::make_unique<RenderSystem>(*s_display, std::string(LACQ_SOURCE_ASSETS) + "/shaders");

@@ -19,12 +19,7 @@ namespace lacq::test {
 class GlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        DisplayOptions options;
-        options.headless = true;
-        options.width = 64;
-        options.height = 32;
-        Display::Created created = Display::create(options);
+        Display::Created created = Display::create_headless(64, 32);
         ASSERT_TRUE(created) << created.error;
         s_display = std::move(created.display);
         s_shaders = std::make_unique<ShaderLibrary>(std::string(LACQ_SOURCE_ASSETS) + "/shaders");
