@@ -17,12 +17,15 @@ bool parse_int(std::string_view text, int* out) {
 const char* usage() {
     return "usage: lacqueria [--data-dir DIR] [--headless] [--size WxH] [--frames N] [--script FILE] "
            "[--drive] [--platform android|ios|other] [--settings FILE] [--print-prefs] "
-           "[--screenshot FILE]";
+           "[--screenshot FILE] [--scene N] [--scene-file FILE] [--check-scenes]";
 }
 
 const char* help() {
-    return "  --scene N  start at scene build index N instead of 0 (a debugging aid: the scenes\n"
-           "             before it, and what they set up, are skipped)";
+    return "  --scene N          start at scene build index N instead of 0 (a debugging aid: the\n"
+           "                     scenes before it, and what they set up, are skipped)\n"
+           "  --scene-file FILE  start with that scene file instead (a scene of one's own, a test's)\n"
+           "  --check-scenes     check every scene file, and the --scene-file, without running the\n"
+           "                     game: one line per fault, exit status 1 if there is any";
 }
 
 std::string default_data_dir() {
@@ -45,14 +48,17 @@ ParseResult parse_command_line(int argc, const char* const* argv) {
         if (arg == "--headless") o.headless = true;
         else if (arg == "--drive") o.drive = true;
         else if (arg == "--print-prefs") o.print_prefs = true;
+        else if (arg == "--check-scenes") o.check_scenes = true;
         else if (arg == "--help" || arg == "-h") o.help = true;
         else if (arg == "--data-dir" || arg == "--script" || arg == "--settings" || arg == "--screenshot" ||
-                 arg == "--frames" || arg == "--size" || arg == "--platform" || arg == "--scene") {
+                 arg == "--frames" || arg == "--size" || arg == "--platform" || arg == "--scene" ||
+                 arg == "--scene-file") {
             if (!value(&v) || v.empty()) return fail(std::string(arg) + " needs a value");
             if (arg == "--data-dir") o.data_dir = v;
             else if (arg == "--script") o.script = v;
             else if (arg == "--settings") o.settings = v;
             else if (arg == "--screenshot") o.screenshot = v;
+            else if (arg == "--scene-file") o.scene_file = v;
             else if (arg == "--frames") {
                 if (!parse_int(v, &o.frames) || o.frames < 0)
                     return fail("--frames needs a whole number of frames, 0 or more, not '" + std::string(v) + "'");

@@ -2,7 +2,9 @@
 // The game's command line:
 //   lacqueria [--data-dir DIR] [--headless] [--size WxH] [--frames N] [--script FILE] [--drive]
 //             [--platform android|ios|other] [--settings FILE] [--print-prefs] [--screenshot FILE]
-// and, as a debugging aid, [--scene N] to start at that build index instead of the splash.
+// and, as debugging aids, [--scene N] to start at that build index instead of the splash,
+// [--scene-file FILE] to start with a scene file of one's own, and [--check-scenes] to check
+// every scene file (and the --scene-file) without running the game.
 
 #include <optional>
 #include <string>
@@ -24,6 +26,8 @@ struct Options {
     bool print_prefs = false;
     std::string screenshot;
     int scene = 0;  // the build index the game starts at
+    std::string scene_file;  // a scene file to start with instead
+    bool check_scenes = false;
     bool help = false;
 };
 

@@ -28,6 +28,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_renderer.h"
 #include "game/scenes/scenes.h"
+#include "game/scenes/types.h"
 
 namespace lacq::app {
 namespace {
@@ -91,6 +92,20 @@ int print_prefs(const Options& options) {
     PrefStore prefs(dir + "/prefs.db");
     std::printf("%s\n", automation::prefs_to_json(prefs).dump().c_str());
     return 0;
+}
+
+int check_scenes(const Options& options) {
+    game::register_types();
+    Application app;
+    app.set_data_path(find_assets());
+    scene::AssetFolders folders = game::asset_folders(app);
+    std::vector<scene::SceneError> errors = scene::check_scene_files(folders);
+    if (!options.scene_file.empty()) {
+        scene::SceneDocument doc = scene::read_scene_file(options.scene_file, folders, errors);
+        scene::check_scene(doc, folders, errors);
+    }
+    for (const scene::SceneError& e : errors) std::printf("%s\n", e.line().c_str());
+    return errors.empty() ? 0 : 1;
 }
 
 int run_game(const Options& options) {
@@ -158,13 +173,24 @@ int run_game(const Options& options) {
     log_info("Lacqueria starting: data folder '{}', assets '{}', platform {}, {}", dir, app.data_path(),
              platform_name(app.platform()), display.gl_version());
     game::register_scenes(world);
-    if (!world.has_scene(options.scene)) {
-        std::fprintf(stderr, "lacqueria: there is no scene with build index %d\n", options.scene);
-        log_error("there is no scene with build index {}", options.scene);
+    int first_scene = options.scene;
+    if (!options.scene_file.empty()) {
+        if (!std::filesystem::is_regular_file(options.scene_file)) {
+            std::fprintf(stderr, "lacqueria: cannot open the scene file '%s'\n", options.scene_file.c_str());
+            Log::close_file();
+            return 2;
+        }
+        scene::register_scene_file(world, kSceneFileIndex, "scenefile", options.scene_file,
+                                   game::asset_folders(world.application()));
+        first_scene = kSceneFileIndex;
+    }
+    if (!world.has_scene(first_scene)) {
+        std::fprintf(stderr, "lacqueria: there is no scene with build index %d\n", first_scene);
+        log_error("there is no scene with build index {}", first_scene);
         Log::close_file();
         return 2;
     }
-    world.load_scene_now(options.scene);
+    world.load_scene_now(first_scene);
 
     // Headless runs go as fast as they can on the virtual clock; a window keeps the frame rate.
     using clock = std::chrono::steady_clock;

@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.print_prefs) return lacq::app::print_prefs(options);
+    if (options.check_scenes) return lacq::app::check_scenes(options);
     return lacq::app::run_game(options);
 }

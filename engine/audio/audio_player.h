@@ -16,11 +16,14 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq {
 
 class AudioPlayer : public Behaviour {
 public:
+    static void reflect(scene::Reflector<AudioPlayer>& r);
+
     AudioPlayer() = default;
     ~AudioPlayer() override;
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
 namespace lacq {
@@ -28,22 +29,21 @@ RoutineId Behaviour::start_routine(Routine routine) {
 void Behaviour::stop_routine(RoutineId id) { world().scheduler().stop(id); }
 void Behaviour::stop_all_routines() { world().scheduler().stop_all(this); }
 
-void Behaviour::register_invokable(const std::string& name, std::function<void()> fn) {
-    m_invokables[name] = std::move(fn);
-}
-
 void Behaviour::invoke(const std::string& name, float seconds) {
-    auto it = m_invokables.find(name);
-    if (it == m_invokables.end()) {
-        log_error("invoke: '{}' is not an operation of '{}' that can be called by name", name,
-                  object().name());
+    const TypeInfo* type = TypeRegistry::global().of(*this);
+    const OpInfo* op = type ? type->op(name) : nullptr;
+    if (!op || op->arg != ArgKind::None) {
+        log_error("invoke: '{}' is not an operation of '{}' that can be called by name", name, object().name());
         return;
     }
     World& w = world();
     ObjectId owner = object().id();
-    std::function<void()> fn = it->second;
-    w.scheduler().invoke(owner, this, name, seconds, [&w, owner, fn] {
-        if (w.get(owner)) fn();
+    // The operation is looked up again when it falls due only through its object: the
+    // behaviour lives as long as its object.
+    Behaviour* self = this;
+    auto call = op->call;
+    w.scheduler().invoke(owner, this, name, seconds, [&w, owner, self, call] {
+        if (w.get(owner)) call(*self, 0);
     });
 }
 

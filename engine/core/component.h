@@ -62,14 +62,11 @@ public:
     void stop_routine(RoutineId id);
     void stop_all_routines();
 
-    // Calls the operation registered under `name` after `seconds` of game time.
+    // Calls the operation of that name (from the class's table in the type registry) after
+    // `seconds` of game time.
     void invoke(const std::string& name, float seconds);
     void cancel_invoke(const std::string& name);
     bool is_invoking(const std::string& name) const;
-
-protected:
-    // Makes an operation callable by name, for invoke().
-    void register_invokable(const std::string& name, std::function<void()> fn);
 
 private:
     friend class World;
@@ -77,7 +74,6 @@ private:
     bool m_awakened = false;
     bool m_started = false;
     bool m_enabled_notified = false;  // on_enable ran and on_disable has not
-    std::unordered_map<std::string, std::function<void()>> m_invokables;
 };
 
 }  // namespace lacq

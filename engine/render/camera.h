@@ -11,6 +11,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq {
 
@@ -20,6 +21,8 @@ enum class CameraClearFlags { SolidColor, Nothing };
 
 class Camera : public Component {
 public:
+    static void reflect(scene::Reflector<Camera>& r);
+
     float orthographic_size = 960;
     CameraClearFlags clear_flags = CameraClearFlags::SolidColor;
     Color background_color{0, 0, 0, 1};

@@ -9,6 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq {
 
@@ -42,6 +43,8 @@ public:
 
 class SpriteRenderer : public Renderer {
 public:
+    static void reflect(scene::Reflector<SpriteRenderer>& r);
+
     Sprite sprite;
 
     const Texture* main_texture() const override;
@@ -51,6 +54,8 @@ public:
 
 class MeshRenderer : public Renderer {
 public:
+    static void reflect(scene::Reflector<MeshRenderer>& r);
+
     // The quad's size in local units, centred on the object.
     Vec2 size{1, 1};
 

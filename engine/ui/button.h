@@ -6,11 +6,14 @@
 #include "engine/core/event.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/selectable.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::ui {
 
 class Button : public Selectable, public PointerClickHandler {
 public:
+    static void reflect(scene::Reflector<Button>& r);
+
     Event<>& on_click() { return m_on_click; }
     void on_pointer_click(const PointerEvent& e) override;
     // What a click does, for callers that press it in code.

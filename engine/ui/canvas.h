@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::ui {
 
@@ -13,6 +14,8 @@ enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 
 class Canvas : public Component {
 public:
+    static void reflect(scene::Reflector<Canvas>& r);
+
     RenderMode render_mode = RenderMode::ScreenSpaceOverlay;
     // Canvases with a higher order draw later, so on top, and take input first.
     int sort_order = 0;

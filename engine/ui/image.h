@@ -4,11 +4,14 @@
 
 #include "engine/render/sprite.h"
 #include "engine/ui/graphic.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::ui {
 
 class Image : public Graphic {
 public:
+    static void reflect(scene::Reflector<Image>& r);
+
     Sprite sprite;
     bool preserve_aspect = false;
 

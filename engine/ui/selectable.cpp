@@ -54,8 +54,11 @@ void Toggle::awake() {
 }
 
 void Toggle::join_group() {
-    if (group && std::find(group->toggles.begin(), group->toggles.end(), this) == group->toggles.end())
-        group->toggles.push_back(this);
+    if (!group) return;
+    std::erase_if(group->toggles, [](const Ref<Toggle>& t) { return !t; });
+    for (const Ref<Toggle>& t : group->toggles)
+        if (t.get() == this) return;
+    group->toggles.push_back(this);
 }
 
 void Toggle::set_is_on(bool on, bool notify) {
@@ -63,8 +66,8 @@ void Toggle::set_is_on(bool on, bool notify) {
     if (on == m_on) return;
     m_on = on;
     if (on && group)
-        for (Toggle* other : group->toggles)
-            if (other != this && other->m_on) other->set_is_on(false, notify);
+        for (const Ref<Toggle>& ref : group->toggles)
+            if (Toggle* other = ref.get(); other && other != this && other->m_on) other->set_is_on(false, notify);
     refresh_graphic();
     if (notify) m_on_value_changed.raise(on);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/scene/ref.h"
 #include "engine/ui/pointer_events.h"
 
 namespace lacq::ui {
@@ -13,7 +14,7 @@ class Graphic;
 class Selectable : public Behaviour, public PointerDownHandler, public PointerUpHandler {
 public:
     // The graphic that shows the state; the image on the same object when left empty.
-    Graphic* target_graphic = nullptr;
+    Ref<Graphic> target_graphic;
     Color pressed_tint{0.78f, 0.78f, 0.78f, 1};
     Color disabled_tint{0.78f, 0.78f, 0.78f, 0.5f};
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/ui/graphic.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::ui {
 
@@ -13,6 +14,8 @@ enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCe
 
 class Text : public Graphic {
 public:
+    static void reflect(scene::Reflector<Text>& r);
+
     Text() { raycast_target = false; }
 
     const std::string& text() const { return m_text; }

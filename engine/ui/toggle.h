@@ -7,6 +7,7 @@
 
 #include "engine/core/event.h"
 #include "engine/ui/selectable.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::ui {
 
@@ -14,19 +15,25 @@ class Toggle;
 
 class ToggleGroup : public Component {
 public:
+    static void reflect(scene::Reflector<ToggleGroup>& r);
+
     bool allow_switch_off = false;
-    std::vector<Toggle*> toggles;
+    // Held as references, so a toggle destroyed before its group drops out of it.
+    std::vector<Ref<Toggle>> toggles;
 };
 
 class Toggle : public Selectable, public PointerClickHandler {
 public:
+    static void reflect(scene::Reflector<Toggle>& r);
+
     // Shown while the toggle is on (a check mark); may be empty.
-    SceneObject* graphic = nullptr;
-    ToggleGroup* group = nullptr;
+    Ref<SceneObject> graphic;
+    Ref<ToggleGroup> group;
 
     bool is_on() const { return m_on; }
     // Sets the value; listeners hear of it only when it changes and `notify` is set.
     void set_is_on(bool on, bool notify = true);
+    void set_is_on_notified(bool on) { set_is_on(on, true); }
     Event<bool>& on_value_changed() { return m_on_value_changed; }
 
     void awake() override;

@@ -1,4 +1,6 @@
 #include "game/painting/ColornailManager.h"
+#include "engine/render/camera.h"
+#include "engine/scene/reflect.h"
 
 namespace lacq::game {
 
@@ -35,5 +37,7 @@ void ColornailManager::awake() {
             break;
     }
 }
+
+void ColornailManager::reflect(scene::Reflector<ColornailManager>& r) { reflect_setup(r); }
 
 }  // namespace lacq::game

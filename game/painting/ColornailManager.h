@@ -7,11 +7,14 @@
 #include "game/painting/nailProgress.h"
 #include "game/painting/nailScratch.h"
 #include "game/painting/scratch_setup_base.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 
 class ColornailManager : public ScratchSetupBase<nailScratch, nailProgress> {
 public:
+    static void reflect(scene::Reflector<ColornailManager>& r);
+
     void awake() override;
 };
 

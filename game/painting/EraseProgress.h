@@ -4,11 +4,15 @@
 
 #include "game/painting/Tintaro.h"
 #include "game/painting/progress_meter_base.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 
 extern template class ProgressMeterBase<Tintaro>;
 
-class EraseProgress : public ProgressMeterBase<Tintaro> {};
+class EraseProgress : public ProgressMeterBase<Tintaro> {
+public:
+    static void reflect(scene::Reflector<EraseProgress>& r);
+};
 
 }  // namespace lacq::game

@@ -2,6 +2,8 @@
 
 #include "engine/core/world.h"
 #include "game/painting/TintaroManager.h"
+#include "engine/render/camera.h"
+#include "engine/scene/reflect.h"
 
 namespace lacq::game {
 
@@ -20,6 +22,11 @@ bool Tintaro::stamping_allowed() const {
 void Tintaro::on_stroke_taken_up() {
     if (TintaroManager* manager = world().find_object_of_type<TintaroManager>())
         if (manager->handPointingPuttingNailpolish) manager->handPointingPuttingNailpolish->set_active(false);
+}
+
+void Tintaro::reflect(scene::Reflector<Tintaro>& r) {
+    reflect_surface(r);
+    r.op("PointingHand", &Tintaro::PointingHand);
 }
 
 }  // namespace lacq::game

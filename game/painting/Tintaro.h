@@ -5,11 +5,14 @@
 // for a fresh, unstamped mask at each choice. See ScratchSurfaceBase for the contract.
 
 #include "game/painting/scratch_surface_base.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 
 class Tintaro : public ScratchSurfaceBase {
 public:
+    static void reflect(scene::Reflector<Tintaro>& r);
+
     using ScratchSurfaceBase::CreateRenderTexture;
 
     // Shows the hint pointing at the hand button.

@@ -1,6 +1,8 @@
 #include "game/painting/TintaroManager.h"
 
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/scene/reflect.h"
 
 namespace lacq::game {
 
@@ -13,6 +15,24 @@ void TintaroManager::awake() {
     SceneObject* host = tut == 0 ? tutorialImageCard : ImageCard;
     set_active(host, true);
     host_on_image(host);
+}
+
+void TintaroManager::reflect(scene::Reflector<TintaroManager>& r) {
+    reflect_setup(r);
+    r.field("nail", &TintaroManager::nail);
+    r.field("temp1", &TintaroManager::temp1);
+    r.field("checks", &TintaroManager::checks);
+    r.field("nailcolor", &TintaroManager::nailcolor);
+    r.field("nailcolorSelection", &TintaroManager::nailcolorSelection);
+    r.field("nailImg", &TintaroManager::nailImg);
+    r.field("scratchAllow", &TintaroManager::scratchAllow);
+    r.field("singlebutton", &TintaroManager::singlebutton);
+    r.field("tutorialImageCard", &TintaroManager::tutorialImageCard);
+    r.field("handPointingNailPolishChildSlider", &TintaroManager::handPointingNailPolishChildSlider);
+    r.field("handPointingPuttingNailpolish", &TintaroManager::handPointingPuttingNailpolish);
+    r.field("handPointingOnHandButton", &TintaroManager::handPointingOnHandButton);
+    r.field("tut", &TintaroManager::tut);
+    r.field("c", &TintaroManager::c);
 }
 
 }  // namespace lacq::game

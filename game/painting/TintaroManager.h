@@ -12,23 +12,26 @@
 #include "game/painting/EraseProgress.h"
 #include "game/painting/Tintaro.h"
 #include "game/painting/scratch_setup_base.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 
 class TintaroManager : public ScratchSetupBase<Tintaro, EraseProgress> {
 public:
+    static void reflect(scene::Reflector<TintaroManager>& r);
+
     std::vector<Sprite> nail;
     Sprite temp1;
     bool checks = false;
-    std::vector<SceneObject*> nailcolor;
+    std::vector<Ref<SceneObject>> nailcolor;
     int32_t nailcolorSelection = 0;
-    SceneObject* nailImg = nullptr;
+    Ref<SceneObject> nailImg;
     bool scratchAllow = false;
-    SceneObject* singlebutton = nullptr;
-    SceneObject* tutorialImageCard = nullptr;
-    SceneObject* handPointingNailPolishChildSlider = nullptr;
-    SceneObject* handPointingPuttingNailpolish = nullptr;
-    SceneObject* handPointingOnHandButton = nullptr;
+    Ref<SceneObject> singlebutton;
+    Ref<SceneObject> tutorialImageCard;
+    Ref<SceneObject> handPointingNailPolishChildSlider;
+    Ref<SceneObject> handPointingPuttingNailpolish;
+    Ref<SceneObject> handPointingOnHandButton;
     int32_t tut = 0;
     bool c = false;
 

@@ -1,2 +1,11 @@
-// nailScratch adds nothing to the shared surface; this unit keeps its header self-contained.
 #include "game/painting/nailScratch.h"
+
+#include "engine/render/camera.h"
+#include "engine/scene/reflect.h"
+
+namespace lacq::game {
+
+// nailScratch adds nothing to the shared surface but its name in the scene files.
+void nailScratch::reflect(scene::Reflector<nailScratch>& r) { reflect_surface(r); }
+
+}  // namespace lacq::game

@@ -4,9 +4,13 @@
 // the contract.
 
 #include "game/painting/scratch_surface_base.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 
-class nailScratch : public ScratchSurfaceBase {};
+class nailScratch : public ScratchSurfaceBase {
+public:
+    static void reflect(scene::Reflector<nailScratch>& r);
+};
 
 }  // namespace lacq::game

@@ -27,6 +27,7 @@
 #include "engine/render/material.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
+#include "engine/scene/ref.h"
 
 namespace lacq::game {
 
@@ -35,7 +36,7 @@ class ProgressMeterBase : public Behaviour {
 public:
     using ProgressHandler = std::function<void(float progress)>;
 
-    SurfaceT* Card = nullptr;
+    Ref<SurfaceT> Card;
     Event<float> OnProgress;
     Event<float> OnCompleted;
     Camera* thisCamera = nullptr;
@@ -45,6 +46,11 @@ public:
     bool isCompleted = false;
 
     float GetProgress() const { return currentProgress; }
+
+    template <typename R>
+    static void reflect_meter(R& r) {
+        r.field("Card", &ProgressMeterBase::Card);
+    }
 
     void start() override { CreateRenderTexture(); }
 

@@ -22,6 +22,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/image.h"
+#include "engine/scene/ref.h"
 
 namespace lacq {
 class Camera;
@@ -34,15 +35,15 @@ class ScratchSetupBase : public Behaviour {
 public:
     enum TintaroRenderType : int { MeshSurface = 0, SpriteSurface = 1, CanvasSurface = 2 };
 
-    Camera* MainCamera = nullptr;
+    Ref<Camera> MainCamera;
     TintaroRenderType RenderType = MeshSurface;
     Sprite ScratchSurfaceSprite;
     std::shared_ptr<Texture> EraseTexture;
-    SurfaceT* Card = nullptr;
-    MeterT* Progress = nullptr;
-    SceneObject* MeshCard = nullptr;
-    SceneObject* SpriteCard = nullptr;
-    SceneObject* ImageCard = nullptr;
+    Ref<SurfaceT> Card;
+    Ref<MeterT> Progress;
+    Ref<SceneObject> MeshCard;
+    Ref<SceneObject> SpriteCard;
+    Ref<SceneObject> ImageCard;
     std::shared_ptr<Shader> MaskShader;
     std::shared_ptr<Shader> BrushShader;
     std::shared_ptr<Shader> MaskProgressShader;
@@ -52,6 +53,24 @@ public:
 
     // Every later stamp uses this brush shape. Does nothing when the surface came with a brush
     // material of its own (eraserMaterial then stays empty).
+    // The fields a scene sets on every kind of set-up.
+    template <typename R>
+    static void reflect_setup(R& r) {
+        r.field("MainCamera", &ScratchSetupBase::MainCamera);
+        r.field("RenderType", &ScratchSetupBase::RenderType,
+                {{"MeshSurface", MeshSurface}, {"SpriteSurface", SpriteSurface}, {"CanvasSurface", CanvasSurface}});
+        r.field("ScratchSurfaceSprite", &ScratchSetupBase::ScratchSurfaceSprite);
+        r.field("EraseTexture", &ScratchSetupBase::EraseTexture);
+        r.field("Card", &ScratchSetupBase::Card);
+        r.field("Progress", &ScratchSetupBase::Progress);
+        r.field("MeshCard", &ScratchSetupBase::MeshCard);
+        r.field("SpriteCard", &ScratchSetupBase::SpriteCard);
+        r.field("ImageCard", &ScratchSetupBase::ImageCard);
+        r.field("MaskShader", &ScratchSetupBase::MaskShader);
+        r.field("BrushShader", &ScratchSetupBase::BrushShader);
+        r.field("MaskProgressShader", &ScratchSetupBase::MaskProgressShader);
+    }
+
     void SetEraseTexture(std::shared_ptr<Texture> texture) {
         if (eraserMaterial) eraserMaterial->set_main_texture(std::move(texture));
     }

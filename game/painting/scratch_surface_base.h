@@ -21,6 +21,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/scene/reflect_fwd.h"
+#include "engine/scene/ref.h"
 
 namespace lacq {
 class Camera;
@@ -43,7 +45,7 @@ public:
     static constexpr const char* MaskTexProperty = "_MaskTex";
     static constexpr const char* MainTexProperty = "_MainTex";
 
-    Camera* MainCamera = nullptr;
+    Ref<Camera> MainCamera;
     Transform* Surface = nullptr;
     Quality RenderTextureQuality = Medium;
     std::shared_ptr<Material> Eraser;
@@ -66,6 +68,14 @@ public:
     int32_t fingerId = -1;
 
     bool IsScratching() const { return isScratching; }
+
+    // The fields a scene sets on every kind of surface.
+    template <typename R>
+    static void reflect_surface(R& r) {
+        r.field("MainCamera", &ScratchSurfaceBase::MainCamera);
+        r.field("RenderTextureQuality", &ScratchSurfaceBase::RenderTextureQuality,
+                {{"Low", Low}, {"Medium", Medium}, {"High", High}});
+    }
 
     void start() override;
     void update() override;

@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "game/shell/persistent_singleton.h"
 #include "game/shell/SoundManager.h"
+#include "engine/scene/reflect.h"
 
 namespace lacq::game {
 
@@ -53,5 +54,15 @@ void MusicManager::changeMusic() {
 void MusicManager::StopWatchSound() { play_song(1); }
 
 void MusicManager::backgroundSound() { play_song(0); }
+
+void MusicManager::reflect(scene::Reflector<MusicManager>& r) {
+    r.field("songs", &MusicManager::songs);
+    r.field("currentSong", &MusicManager::currentSong);
+    r.op("pauseMusic", &MusicManager::pauseMusic);
+    r.op("resumeMusic", &MusicManager::resumeMusic);
+    r.op("changeMusic", &MusicManager::changeMusic);
+    r.op("StopWatchSound", &MusicManager::StopWatchSound);
+    r.op("backgroundSound", &MusicManager::backgroundSound);
+}
 
 }  // namespace lacq::game

@@ -9,11 +9,13 @@
 
 #include "engine/audio/audio_player.h"
 #include "engine/core/component.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 
 class MusicManager : public Behaviour {
 public:
+    static void reflect(scene::Reflector<MusicManager>& r);
     static MusicManager* instance;
 
     std::vector<AudioClipRef> songs;  // [0] the background music, [1] the stopwatch clip

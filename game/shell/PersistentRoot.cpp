@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "game/shell/persistent_singleton.h"
 #include "game/shell/catalogue.h"
+#include "engine/scene/reflect.h"
 
 namespace lacq::game {
 
@@ -25,5 +26,7 @@ void PersistentRoot::start() {
 }
 
 void PersistentRoot::on_destroy() { release_instance(instance, *this); }
+
+void PersistentRoot::reflect(scene::Reflector<PersistentRoot>&) {}
 
 }  // namespace lacq::game

@@ -4,11 +4,13 @@
 // process; copies in scenes loaded later destroy themselves when created.
 
 #include "engine/core/component.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 
 class PersistentRoot : public Behaviour {
 public:
+    static void reflect(scene::Reflector<PersistentRoot>& r);
     static PersistentRoot* instance;
 
     void awake() override;

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "game/shell/persistent_singleton.h"
+#include "engine/scene/reflect.h"
 
 namespace lacq::game {
 
@@ -32,5 +33,22 @@ void SoundManager::cameraclip() { play_effect(camerasound); }
 void SoundManager::AchievementClip() { play_effect(Achievement); }
 void SoundManager::FootStepClip() { play_any(FootSteps); }
 void SoundManager::WalkingFootStepClip() { play_any(WalkingFootSteps); }
+
+void SoundManager::reflect(scene::Reflector<SoundManager>& r) {
+    r.field("camerasound", &SoundManager::camerasound);
+    r.field("ButtonSound", &SoundManager::ButtonSound);
+    r.field("FootSteps", &SoundManager::FootSteps);
+    r.field("WalkingFootSteps", &SoundManager::WalkingFootSteps);
+    r.field("objectsound", &SoundManager::objectsound);
+    r.field("Achievement", &SoundManager::Achievement);
+    r.field("locksound", &SoundManager::locksound);
+    r.op("ButtonSoundClip", &SoundManager::ButtonSoundClip);
+    r.op("lockingclip", &SoundManager::lockingclip);
+    r.op("objectclip", &SoundManager::objectclip);
+    r.op("cameraclip", &SoundManager::cameraclip);
+    r.op("AchievementClip", &SoundManager::AchievementClip);
+    r.op("FootStepClip", &SoundManager::FootStepClip);
+    r.op("WalkingFootStepClip", &SoundManager::WalkingFootStepClip);
+}
 
 }  // namespace lacq::game

@@ -9,11 +9,13 @@
 
 #include "engine/audio/audio_player.h"
 #include "engine/core/component.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 
 class SoundManager : public Behaviour {
 public:
+    static void reflect(scene::Reflector<SoundManager>& r);
     static SoundManager* instance;
 
     AudioClipRef camerasound;

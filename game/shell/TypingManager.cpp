@@ -1,6 +1,7 @@
 #include "game/shell/TypingManager.h"
 
 #include "engine/core/log.h"
+#include "engine/scene/reflect.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 
@@ -24,8 +25,15 @@ std::vector<std::string> characters(const std::string& s) {
 
 }  // namespace
 
-TypingManager::TypingManager() {
-    register_invokable("DelayDisappearText", [this] { DelayDisappearText(); });
+void TypingManager::reflect(scene::Reflector<TypingManager>& r) {
+    r.field("type", &TypingManager::type, {{"ButtonSystem", TypingType::ButtonSystem}, {"autoTyping", TypingType::autoTyping}});
+    r.field("InputText", &TypingManager::InputText);
+    r.field("TextBox", &TypingManager::TextBox);
+    r.field("NextButton", &TypingManager::NextButton);
+    r.field("StringIndex", &TypingManager::StringIndex);
+    r.op("NexttextIfAny", &TypingManager::NexttextIfAny);
+    r.op("DelayDisappearText", &TypingManager::DelayDisappearText);
+    r.event("OnComplete", &TypingManager::on_complete);
 }
 
 void TypingManager::start() { start_routine(Typing()); }

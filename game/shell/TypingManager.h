@@ -12,6 +12,8 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/routine.h"
+#include "engine/scene/reflect_fwd.h"
+#include "engine/scene/ref.h"
 
 namespace lacq::ui {
 class Text;
@@ -27,14 +29,16 @@ enum class TypingType : int {
 
 class TypingManager : public Behaviour {
 public:
-    TypingManager();
+    static void reflect(scene::Reflector<TypingManager>& r);
+
 
     TypingType type = TypingType::ButtonSystem;
     std::vector<std::string> InputText;
-    ui::Text* TextBox = nullptr;
-    ui::Button* NextButton = nullptr;
+    Ref<ui::Text> TextBox;
+    Ref<ui::Button> NextButton;
     int StringIndex = 0;
     Event<> OnComplete;
+    Event<>& on_complete() { return OnComplete; }
 
     void start() override;
 

@@ -4,11 +4,14 @@
 // (-360, 360), so it stays exact for as long as the object spins.
 
 #include "engine/core/component.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 
 class rotating : public Behaviour {
 public:
+    static void reflect(scene::Reflector<rotating>& r);
+
     void update() override;
 };
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/scene/reflect.h"
 
 namespace lacq {
 namespace {
@@ -41,10 +42,12 @@ public:
         co_await NextFrame{};
         log.push_back("never");
     }
-    void register_ping() { register_invokable("ping", [this] { log.push_back("ping@" + std::to_string(frame())); }); }
+    void ping() { log.push_back("ping@" + std::to_string(frame())); }
+    static void reflect(scene::Reflector<Host>& r) { r.op("ping", &Host::ping); }
 };
 
 struct RoutineTest : ::testing::Test {
+    RoutineTest() { TypeRegistry::global().add<Host>("RoutineTestHost"); }
     World world;
     Host& host = world.create("Host").add<Host>();
 };
@@ -105,7 +108,6 @@ TEST_F(RoutineTest, RoutinesEndWithASceneLoad) {
 }
 
 TEST_F(RoutineTest, DelayedCallsRunByNameAndCanBeCancelled) {
-    host.register_ping();
     world.step();
     host.invoke("ping", 0.5f);
     EXPECT_TRUE(host.is_invoking("ping"));

@@ -1,0 +1,10 @@
+#pragma once
+// Enters the engine's own components (widgets, renderers, cameras, audio players) into the
+// type registry under the names scene files use: "Canvas", "Image", "Text", "Button",
+// "Toggle", "ToggleGroup", "Camera", "SpriteRenderer", "MeshRenderer", "AudioPlayer".
+
+namespace lacq::scene {
+
+void register_engine_types();
+
+}  // namespace lacq::scene

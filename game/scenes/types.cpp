@@ -1,0 +1,39 @@
+#include "game/scenes/types.h"
+
+#include "engine/scene/engine_types.h"
+#include "engine/scene/reflect.h"
+#include "game/painting/ColornailManager.h"
+#include "game/painting/EraseProgress.h"
+#include "game/painting/Tintaro.h"
+#include "game/painting/TintaroManager.h"
+#include "game/painting/nailProgress.h"
+#include "game/painting/nailScratch.h"
+#include "game/shell/MusicManager.h"
+#include "game/shell/PersistentRoot.h"
+#include "game/shell/PlaceholderScreen.h"
+#include "game/shell/SoundManager.h"
+#include "game/shell/TypingManager.h"
+#include "game/shell/rotating.h"
+
+namespace lacq::game {
+
+void register_types() {
+    scene::register_engine_types();
+    TypeRegistry& types = TypeRegistry::global();
+    // Start-up, saved state, music and sound, small behaviours.
+    types.add<PersistentRoot>("PersistentRoot");
+    types.add<MusicManager>("MusicManager");
+    types.add<SoundManager>("SoundManager");
+    types.add<TypingManager>("TypingManager");
+    types.add<rotating>("rotating");
+    types.add<PlaceholderScreen>("PlaceholderScreen");
+    // The polish painting engine.
+    types.add<Tintaro>("Tintaro");
+    types.add<EraseProgress>("EraseProgress");
+    types.add<TintaroManager>("TintaroManager");
+    types.add<nailScratch>("nailScratch");
+    types.add<nailProgress>("nailProgress");
+    types.add<ColornailManager>("ColornailManager");
+}
+
+}  // namespace lacq::game
