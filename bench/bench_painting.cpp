@@ -31,7 +31,7 @@
 #include "game/painting/EraseProgress.h"
 #include "game/painting/Tintaro.h"
 #include "game/painting/TintaroManager.h"
-#include "game/painting/scratch_demo.h"
+#include "tests/support/scratch_demo.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ int main() {
     world->add_system(ui_renderer);
     world->provide(sprites);
     world->application().set_screen_size(kWidth, kHeight);
-    game::ScratchDemo demo = game::build_scratch_demo(*world);
+    test::ScratchDemo demo = test::load_scratch_demo(*world);
     auto window = [](Vec2 p) { return Vec2{p.x, static_cast<float>(kHeight) - p.y}; };
     auto frame = [&] {
         world->step();

@@ -10,6 +10,7 @@
 #include "engine/automation/prefs_json.h"
 #include "engine/automation/screen_rect.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
@@ -136,6 +137,9 @@ Driver::Json Driver::run(const json& command) {
         m_quit = true;
         return Json{{"ok", true}};
     }
+    if (name == "call") return call(command);
+    if (name == "get") return get(command);
+    if (name == "load") return load(command);
     fail(fmt::format("unknown command '{}'", name));
 }
 
@@ -180,6 +184,8 @@ Driver::Json Driver::find(const json& command) {
     else if (auto* renderer = object->get<SpriteRenderer>()) sprite = renderer->sprite.name;
     auto* label = object->get<ui::Text>();
     auto* selectable = object->get<ui::Selectable>();
+    Json children = Json::array();
+    for (Transform* child : object->transform().children()) children.push_back(child->object().name());
     return Json{{"ok", true},
                 {"found", true},
                 {"active", object->active_self()},
@@ -187,7 +193,69 @@ Driver::Json Driver::find(const json& command) {
                 {"rect", {rounded(r.x), rounded(r.y), rounded(r.width), rounded(r.height)}},
                 {"sprite", sprite},
                 {"text", label ? label->text() : std::string{}},
-                {"interactable", selectable && selectable->interactable()}};
+                {"interactable", selectable && selectable->interactable()},
+                {"children", children}};
+}
+
+SceneObject& Driver::object_at(const json& command) {
+    std::string path = text(command, "path");
+    SceneObject* object = m_world.find_path(path);
+    if (!object) fail(fmt::format("no object at '{}'", path));
+    return *object;
+}
+
+// The operation goes through the same table a widget's binding uses, on the first component
+// of the object that has it (or of the named component type).
+Driver::Json Driver::call(const json& command) {
+    SceneObject& object = object_at(command);
+    std::string op = text(command, "op");
+    Component* component = nullptr;
+    const OpInfo* info = nullptr;
+    if (command.contains("component")) {
+        std::string type_name = text(command, "component");
+        const TypeInfo* type = TypeRegistry::global().find(type_name);
+        auto on = type ? type->components_on(object) : std::vector<Component*>{};
+        if (on.empty()) fail(fmt::format("'{}' has no component '{}'", object.path(), type_name));
+        component = on.front();
+        info = type->op(op);
+    } else {
+        std::tie(component, info) = TypeRegistry::global().find_op(object, op);
+    }
+    if (!info) fail(fmt::format("'{}' has no operation '{}'", object.path(), op));
+    int arg = 0;
+    if (info->arg == ArgKind::None) {
+        if (command.contains("arg")) fail(fmt::format("'{}' takes no argument", op));
+    } else {
+        const json& v = field(command, "arg");
+        if (info->arg == ArgKind::Bool && v.is_boolean()) arg = v.get<bool>() ? 1 : 0;
+        else if (v.is_number_integer()) arg = v.get<int>();
+        else fail(fmt::format("'arg' of '{}' must be {}, not {}", op, info->arg == ArgKind::Bool ? "true or false" : "a whole number", v.dump()));
+    }
+    info->call(*component, arg);
+    return Json{{"ok", true}};
+}
+
+Driver::Json Driver::get(const json& command) {
+    SceneObject& object = object_at(command);
+    std::string type_name = text(command, "component");
+    std::string field_name = text(command, "field");
+    const TypeInfo* type = TypeRegistry::global().find(type_name);
+    if (!type) fail(fmt::format("no component type '{}'", type_name));
+    auto on = type->components_on(object);
+    if (on.empty()) fail(fmt::format("'{}' has no component '{}'", object.path(), type_name));
+    const FieldInfo* f = type->field(field_name);
+    if (!f) fail(fmt::format("{} has no field '{}'", type_name, field_name));
+    return Json{{"ok", true}, {"value", f->dump(*on.front())}};
+}
+
+// As the game loads a scene: at the end of the frame, persistent objects staying. The answer
+// comes once the new scene is there.
+Driver::Json Driver::load(const json& command) {
+    int64_t index = whole_number(command, "scene");
+    if (!m_world.has_scene(static_cast<int>(index))) fail(fmt::format("there is no scene with build index {}", index));
+    m_world.load_scene(static_cast<int>(index));
+    run_frames(1);
+    return Json{{"ok", true}, {"index", m_world.scene_index()}};
 }
 
 Driver::Json Driver::tap(const json& command) {

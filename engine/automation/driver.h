@@ -15,6 +15,16 @@
 //   {"cmd":"screenshot","path":F}        the next frame as a PNG  {"ok":true,"width":W,"height":H}
 //   {"cmd":"log","since":N}              log lines from N on    {"ok":true,"lines":[..],"next":M}
 //   {"cmd":"background"}, {"cmd":"foreground"}, {"cmd":"quit"}  {"ok":true}
+//   {"cmd":"call","path":P,"op":NAME,"arg":N}  calls an operation as a widget would  {"ok":true}
+//                                        ("component":C picks the component; arg only when
+//                                        the operation takes one: a whole number or true/false)
+//   {"cmd":"get","path":P,"component":C,"field":F}               {"ok":true,"value":v}
+//                                        numbers, booleans, texts, a sprite's or clip's name,
+//                                        an object's path, lists of these
+//   {"cmd":"load","scene":N}             loads a scene by build index as the game does (the
+//                                        persistent objects stay), one frame  {"ok":true,"index":N}
+//
+// `find` also answers "children": the names of the object's children in order.
 //
 // tap, tap_at and drag take "touch":true to use a touch instead of the pointer. They go
 // through Input, the same calls SDL's events go through, so the event system and every
@@ -41,6 +51,7 @@
 namespace lacq {
 class Input;
 class RenderSystem;
+class SceneObject;
 class World;
 namespace ui {
 class EventSystem;
@@ -80,6 +91,10 @@ private:
     Json drag(const nlohmann::json& command);
     Json screenshot(const nlohmann::json& command);
     Json log(const nlohmann::json& command);
+    Json call(const nlohmann::json& command);
+    Json get(const nlohmann::json& command);
+    Json load(const nlohmann::json& command);
+    SceneObject& object_at(const nlohmann::json& command);
 
     // Presses and releases at a window point, one frame each, and answers with what took it.
     Json press_and_release(Vec2 window_point, bool touch);

@@ -19,6 +19,11 @@ World::~World() {
     free_graveyard();
 }
 
+bool object_alive(const World& world, ObjectId id) {
+    SceneObject* o = world.get(id);
+    return o && !o->is_destroyed();
+}
+
 void World::set_prefs(std::unique_ptr<PrefStore> prefs) {
     m_prefs = prefs ? std::move(prefs) : std::make_unique<PrefStore>();
 }

@@ -1,6 +1,7 @@
 #include "engine/scene/engine_types.h"
 
 #include "engine/audio/audio_player.h"
+#include "engine/automation/probe.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/reflect.h"
@@ -123,6 +124,8 @@ void register_engine_types() {
     types.add<SpriteRenderer>("SpriteRenderer");
     types.add<MeshRenderer>("MeshRenderer");
     types.add<AudioPlayer>("AudioPlayer");
+    types.add<automation::ClickProbe>("ClickProbe");
+    types.add<automation::DragProbe>("DragProbe");
 }
 
 }  // namespace scene

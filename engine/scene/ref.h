@@ -46,14 +46,12 @@ public:
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
+    // Compared and passed on as the plain pointer it reads as.
     operator T*() const { return get(); }
 
     // The object the reference was set to, whether or not it is still there (for diagnostics).
     ObjectId id() const { return m_id; }
     bool was_set() const { return m_target != nullptr; }
-
-    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
-    friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
 private:
     void reset(T* target) {

@@ -1,6 +1,6 @@
 // The built game driven through --drive and --script, as tests, demos and bug reports drive it.
-// Most cases play the driver's own fixture scene (build index 9, see
-// game/scenes/driver_fixture.h) in a 540x960 window, so its 1080x1920 layout is halved.
+// Most cases play the driver's own fixture scene (tests/assets/scenes/driver_fixture.json,
+// started with --scene-file) in a 540x960 window, so its 1080x1920 layout is halved.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+
+const std::string kFixture = std::string(LACQ_TEST_ASSETS) + "/scenes/driver_fixture.json";
 
 std::string lines_of(const std::vector<std::string>& commands) {
     std::string input;
@@ -53,7 +55,7 @@ testing::AssertionResult matches(const json& answer, const json& expected) {
 }
 
 test::ProcessResult drive_fixture(const std::string& dir, const std::vector<std::string>& commands) {
-    return test::run_game({"--headless", "--drive", "--data-dir", dir, "--scene", "9"}, lines_of(commands));
+    return test::run_game({"--headless", "--drive", "--data-dir", dir, "--scene-file", kFixture}, lines_of(commands));
 }
 
 TEST(DriverTest, FirstRunKeysShowInPrefsAsPrintPrefsPrintsThem) {
@@ -120,7 +122,7 @@ TEST(DriverTest, FixtureSessionTapsFindsAndReportsWhatWentWrong) {
         {R"({"path":"Front"})", {{"ok", false}, {"error", "missing field 'cmd'"}}},
         {R"({"cmd":"frames","n":"two"})", {{"ok", false}, {"error", "'n' must be a whole number"}}},
         {R"(["scene"])", {{"ok", false}, {"error", "must be a JSON object"}}},
-        {R"({"cmd":"scene"})", {{"ok", true}, {"index", 9}}},
+        {R"({"cmd":"scene"})", {{"ok", true}, {"index", 100}}},
         // Seven taps of two frames each so far (frames 0 to 13), on the virtual clock.
         {R"({"cmd":"frames","n":3})", {{"ok", true}, {"frame", 16}}},
         {R"({"cmd":"wait","seconds":0.5})", {{"ok", true}, {"frame", 46}}},

@@ -11,7 +11,7 @@
 #include "game/painting/ColornailManager.h"
 #include "game/painting/nailProgress.h"
 #include "game/painting/nailScratch.h"
-#include "game/painting/scratch_demo.h"
+#include "tests/support/scratch_demo.h"
 #include "tests/painting/painting_fixture.h"
 
 namespace lacq::test {
@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(ScratchDemoTest, RubbingTheNailRevealsThePolishAndTheMeterReachesOne) {
-    game::ScratchDemo demo = game::build_scratch_demo(*world);
+    ScratchDemo demo = load_scratch_demo(*world);
     ASSERT_NE(demo.meter, nullptr);
     std::vector<float> progress;
     int completed = 0;
@@ -91,7 +91,7 @@ TEST_F(ScratchDemoTest, RubbingTheNailRevealsThePolishAndTheMeterReachesOne) {
 // The same nail as a sprite seen by the main camera, set up by ColornailManager: one stroke
 // across its middle reveals the polish there.
 TEST_F(ScratchDemoTest, SpriteHostRevealsThePolishThroughTheCamera) {
-    game::ScratchDemo demo = game::build_scratch_demo(*world, game::ScratchDemoHost::Sprite);
+    ScratchDemo demo = load_scratch_demo(*world, ScratchDemoHost::Sprite);
     ASSERT_NE(demo.sprite_surface, nullptr);
     demo.host->set_active(false);
     Image polish_only = shot("scratch_demo_sprite_polish");

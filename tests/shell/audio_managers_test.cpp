@@ -203,6 +203,7 @@ TEST(SplashSceneAudio, MusicPlaysTheBackgroundSongThroughoutAndSoundManagerOutli
     AudioSystem audio;
     World world;
     world.add_system(audio);
+    world.application().set_data_path(LACQ_SOURCE_ASSETS);
     register_scenes(world);
     world.load_scene_now(kSplashScene);
     ASSERT_NE(MusicManager::instance, nullptr);
