@@ -173,7 +173,7 @@ struct FieldCodec<Sprite> {
     static void apply(Sprite& out, const Json& v, ApplyContext& ctx) {
         out = v.is_null() ? Sprite{} : ctx.sprite(v.get<std::string>());
     }
-    static Json dump(const Sprite& s) { return s.valid() ? Json(s.name) : Json(nullptr); }
+    static Json dump(const Sprite& s) { return s.name.empty() ? Json(nullptr) : Json(s.name); }
 };
 
 template <>

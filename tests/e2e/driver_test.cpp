@@ -54,6 +54,11 @@ testing::AssertionResult matches(const json& answer, const json& expected) {
     return testing::AssertionSuccess();
 }
 
+struct Step {
+    const char* command;
+    json expected;
+};
+
 test::ProcessResult drive_fixture(const std::string& dir, const std::vector<std::string>& commands) {
     return test::run_game({"--headless", "--drive", "--data-dir", dir, "--scene-file", kFixture}, lines_of(commands));
 }
@@ -81,10 +86,6 @@ TEST(DriverTest, FirstRunKeysShowInPrefsAsPrintPrefsPrintsThem) {
 }
 
 TEST(DriverTest, FixtureSessionTapsFindsAndReportsWhatWentWrong) {
-    struct Step {
-        const char* command;
-        json expected;
-    };
     const Step steps[] = {
         {R"({"cmd":"find","path":"FixtureCanvas/Front"})",
          {{"ok", true}, {"found", true}, {"active", true}, {"activeInHierarchy", true}, {"rect", {195, 286, 150, 100}},
@@ -225,6 +226,59 @@ TEST(DriverTest, DemoScriptWalksThePlaceholderScenesTheSameWayEveryTime) {
         out = r.out;
     }
     EXPECT_EQ(outputs[0], outputs[1]);
+}
+
+// Fields and operations by name through the same tables the scene files use, and scene loads
+// as the game makes them, from the splash.
+TEST(DriverTest, CallGetAndLoadReachTheScenesByName) {
+    const Step steps[] = {
+        {R"({"cmd":"get","path":"MusicManager","component":"MusicManager","field":"songs"})",
+         {{"ok", true}, {"value", {"music_background", "music_stopwatch"}}}},
+        {R"({"cmd":"get","path":"PlaceholderCanvas/Clicks","component":"Text","field":"text"})",
+         {{"value", "Tap the button"}}},
+        {R"({"cmd":"get","path":"PlaceholderCanvas","component":"PlaceholderScreen","field":"Clicks"})",
+         {{"value", "PlaceholderCanvas/Clicks"}}},
+        {R"({"cmd":"find","path":"PlaceholderCanvas"})", {{"children", {"Background", "Title", "Clicks", "nextbtn"}}}},
+        {R"({"cmd":"call","path":"PlaceholderCanvas","op":"nextbtn"})", {{"ok", true}}},
+        {R"({"cmd":"get","path":"Clicks","component":"Text","field":"text"})", {{"value", "Clicked 1 time"}}},
+        {R"({"cmd":"call","path":"PlaceholderCanvas","op":"nosuch"})",
+         {{"ok", false}, {"error", "'PlaceholderCanvas' has no operation 'nosuch'"}}},
+        {R"({"cmd":"call","path":"PlaceholderCanvas","op":"nextbtn","arg":3})", {{"ok", false}, {"error", "takes no argument"}}},
+        {R"({"cmd":"call","path":"Nowhere","op":"nextbtn"})", {{"ok", false}, {"error", "no object at 'Nowhere'"}}},
+        {R"({"cmd":"get","path":"MusicManager","component":"MusicManager","field":"volume"})",
+         {{"ok", false}, {"error", "MusicManager has no field 'volume'"}}},
+        {R"({"cmd":"get","path":"MusicManager","component":"Text","field":"text"})",
+         {{"ok", false}, {"error", "'MusicManager' has no component 'Text'"}}},
+        {R"({"cmd":"load","scene":5})", {{"ok", true}, {"index", 5}}},
+        {R"({"cmd":"find","path":"ScratchCanvas/ImageCard"})", {{"found", true}}},
+        // The persistent objects stay across the load; the splash's own screen does not.
+        {R"({"cmd":"find","path":"MusicManager"})", {{"found", true}}},
+        {R"({"cmd":"find","path":"SplashRoot"})", {{"found", false}}},
+        {R"({"cmd":"load","scene":42})", {{"ok", false}, {"error", "there is no scene with build index 42"}}},
+    };
+    std::vector<std::string> commands;
+    for (const Step& s : steps) commands.push_back(s.command);
+    test::TempDir data;
+    auto r = test::run_game({"--headless", "--drive", "--data-dir", data.path().string()}, lines_of(commands));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<json> answers = answers_of(r);
+    ASSERT_EQ(answers.size(), std::size(steps)) << r.out;
+    for (size_t i = 0; i < answers.size(); ++i) EXPECT_TRUE(matches(answers[i], steps[i].expected)) << steps[i].command;
+}
+
+// The shipped scenes check clean; a scene file with a wrong field name is one line naming the
+// file and the place, and status 1.
+TEST(DriverTest, CheckScenesNamesEveryFault) {
+    auto clean = test::run_game({"--check-scenes"});
+    EXPECT_EQ(clean.exit_code, 0) << clean.out;
+    EXPECT_EQ(clean.out, "");
+
+    test::TempDir dir;
+    std::string bad = dir.file("bad.json");
+    std::ofstream(bad) << R"({"objects": [{"name": "MusicManager", "components": [{"type": "MusicManager", "song": []}]}]})";
+    auto faulty = test::run_game({"--check-scenes", "--scene-file", bad});
+    EXPECT_EQ(faulty.exit_code, 1);
+    EXPECT_EQ(faulty.out, bad + ": objects/MusicManager/MusicManager/song: unknown field 'song' of MusicManager\n");
 }
 
 TEST(DriverTest, UnusableStartIsOneErrorAndStatusTwo) {
