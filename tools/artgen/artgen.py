@@ -31,8 +31,9 @@ COUNTS = {
 }
 
 # The ten catalogue families with their lock-key prefixes; a thumbnail per item is thumb/<key>.svg.
-CATALOGUE = [("skin", 4), ("bg", 6), ("ring", 10), ("simplenail", 10), ("nail_des", 10), ("color", 20),
-             ("pattren", 5), ("art", 14), ("stone", 12), ("sticker", 12)]
+# The families and their item counts, from the one list the game's lock table is built from too.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "catalogue.json")) as _f:
+    CATALOGUE = [(f["prefix"], f["count"]) for f in json.load(_f)["families"]]
 
 
 class Writer:
