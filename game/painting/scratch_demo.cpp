@@ -26,9 +26,7 @@ constexpr const char* kPolish = "color/color4";
 constexpr Vec2 kNailSize{430, 688};
 
 std::shared_ptr<Texture> load_brush(World& world, int index) {
-    SpriteLibrary* sprites = world.service<SpriteLibrary>();
-    std::filesystem::path folder = sprites ? std::filesystem::path(sprites->folder()).parent_path() / "brushes"
-                                           : std::filesystem::path(LACQ_SOURCE_ASSETS) / "brushes";
+    std::filesystem::path folder = std::filesystem::path(world.application().assets_path()) / "brushes";
     return Texture::load((folder / ("brush" + std::to_string(index) + ".svg")).string());
 }
 
