@@ -95,8 +95,8 @@ int run_game(const Options& options) {
     host_options.data_dir = dir;
     host_options.platform = options.platform;
     host_options.settings_file = options.settings;
-    // So is a settings file that does not fit the defaults (and the defaults not being there
-    // is a broken installation).
+    // So is a settings file that does not fit the defaults (missing defaults are a broken
+    // installation, status 1).
     Settings::Loaded settings = Host::read_settings(host_options);
     if (!settings) {
         std::fprintf(stderr, "lacqueria: %s\n", settings.error.c_str());

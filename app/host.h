@@ -94,8 +94,7 @@ public:
 
     // Replaces the world, and what belongs to one world (input, event pump, UI events and
     // renderer, platform services), with fresh ones set up as at creation: a test suite shares
-    // one host and gives each test a new world. The old world is destroyed
-    // first, unsaved.
+    // one host and gives each test a new world. The old world is destroyed first, unsaved.
     World& reset_world();
 
     struct Key;  // only create() makes hosts
