@@ -10,23 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <initializer_list>
 #include <iostream>
 #include <system_error>
 #include <thread>
 
-#include "app/sdl_events.h"
-#include "engine/audio/audio_system.h"
+#include "app/host.h"
 #include "engine/automation/driver.h"
 #include "engine/automation/prefs_json.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
 #include "engine/render/display.h"
 #include "engine/render/render_system.h"
-#include "engine/render/sprite_library.h"
-#include "engine/ui/event_system.h"
-#include "engine/ui/ui_renderer.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/types.h"
 
@@ -59,17 +53,6 @@ bool make_data_dir(const std::string& dir) {
     return true;
 }
 
-// The assets folder: next to the executable when installed, else the source tree's.
-std::string find_assets() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        auto beside = exe.parent_path() / "assets";
-        if (std::filesystem::is_directory(beside / "sprites", ec)) return beside.string();
-    }
-    return LACQ_SOURCE_ASSETS;
-}
-
 // The driver owns the loop: one answer line for each command line, frames only as the
 // commands ask for them. Blank lines are skipped, so a script may be spaced out.
 void drive(automation::Driver& driver, std::istream& in) {
@@ -96,9 +79,8 @@ int print_prefs(const Options& options) {
 
 int check_scenes(const Options& options) {
     game::register_types();
-    Application app;
-    app.set_data_path(find_assets());
-    scene::AssetFolders folders = game::asset_folders(app);
+    HostOptions host_options;
+    scene::AssetFolders folders{Host::assets_folder(host_options), Host::sounds_folder(host_options)};
     std::vector<scene::SceneError> errors = scene::check_scene_files(folders);
     if (!options.scene_file.empty()) {
         scene::SceneDocument doc = scene::read_scene_file(options.scene_file, folders, errors);
@@ -120,58 +102,38 @@ int run_game(const Options& options) {
         }
     }
     std::string dir = data_dir_of(options);
+    HostOptions host_options;
+    host_options.headless = options.headless;
+    host_options.width = options.width;
+    host_options.height = options.height;
+    host_options.data_dir = dir;
+    host_options.platform = options.platform;
+    host_options.settings_file = options.settings;
+    // So is a settings file that does not fit the defaults (missing defaults are a broken
+    // installation, status 1).
+    Settings::Loaded settings = Host::read_settings(host_options);
+    if (!settings) {
+        std::fprintf(stderr, "lacqueria: %s\n", settings.error.c_str());
+        return settings.defaults_at_fault ? 1 : 2;
+    }
+
     if (!make_data_dir(dir)) return 1;
     Log::open_file(dir + "/log.txt");
-    // Headless runs are silent and repeatable: no sound device, whatever the machine has.
-    if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
-
-    DisplayOptions display_options;
-    display_options.width = options.width;
-    display_options.height = options.height;
-    display_options.headless = options.headless;
-    Display::Created created = Display::create(display_options);
-    if (!created.display) {
+    Host::Created created = Host::create(host_options, std::move(*settings.settings));
+    if (!created) {
         std::fprintf(stderr, "lacqueria: %s\n", created.error.c_str());
         log_error("{}", created.error);
-        return 1;
+        Log::close_file();
+        return created.exit_status;
     }
-    Display& display = *created.display;
-    std::string assets = find_assets();
-
-    // Declared in the order they are needed; destroyed in reverse, so the world (and every
-    // texture its objects hold) goes before the GL context.
-    RenderSystem render(display, assets + "/shaders");
-    SpriteLibrary sprites(assets + "/sprites");
-    Input input;
-    // A driver may feed input before the first frame has told Input the window's height.
-    input.set_window_height(display.drawable_height());
-    SdlEventPump events(display, input);
-    ui::EventSystem ui_events;
-    ui::UiRenderer ui_renderer(render);
-    // Opened before scene 0 is built, so its clips decode for the open mixer.
-    AudioSystem audio;
-
-    World world(options.headless ? Time::Clock::Virtual : Time::Clock::Real);
+    Host& host = *created.host;
+    World& world = host.world();
     Application& app = world.application();
-    app.set_persistent_data_path(dir);
-    app.set_data_path(assets);
-    app.set_platform(options.platform);
-    app.set_screen_size(display.drawable_width(), display.drawable_height());
-    app.set_keep_awake_hook([&display](bool keep) { display.set_keep_awake(keep); });
-    world.set_prefs(std::make_unique<PrefStore>(dir + "/prefs.db"));
-    // Going to the background may be the last the game hears of the process.
-    app.pause_changed().subscribe([&world](bool paused) {
-        if (paused) world.prefs().save();
-    });
-    world.time().set_target_frame_rate(60);
-    world.provide(sprites);
-    for (FrameSystem* s : std::initializer_list<FrameSystem*>{&events, &input, &ui_events, &audio, &render, &ui_renderer})
-        world.add_system(*s);
 
     catch_stop_signals();
 
-    log_info("Lacqueria starting: data folder '{}', assets '{}', platform {}, {}", dir, app.data_path(),
-             platform_name(app.platform()), display.gl_version());
+    log_info("Lacqueria starting: data folder '{}', assets '{}', platform {}, {}", dir, app.assets_path(),
+             platform_name(app.platform()), host.display().gl_version());
     game::register_scenes(world);
     int first_scene = options.scene;
     if (!options.scene_file.empty()) {
@@ -204,7 +166,7 @@ int run_game(const Options& options) {
     };
 
     if (options.drive || !options.script.empty()) {
-        automation::Driver driver(world, input, ui_events, render);
+        automation::Driver driver(world, host.input(), host.ui_events(), host.render());
         driver.set_frame_runner([&] {
             world.step();
             pace();
@@ -215,7 +177,7 @@ int run_game(const Options& options) {
         for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
             // The last frame of a counted run is the one the screenshot shows.
             if (!options.screenshot.empty() && frame + 1 == options.frames)
-                render.capture_screenshot(options.screenshot);
+                host.render().capture_screenshot(options.screenshot);
             world.step();
             if (app.quit_requested() || g_stop_signal) break;
             pace();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/host.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/display.h"
@@ -26,8 +27,6 @@
 #include "engine/render/material.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
-#include "engine/render/sprite_library.h"
-#include "engine/ui/ui_renderer.h"
 #include "game/painting/EraseProgress.h"
 #include "game/painting/Tintaro.h"
 #include "game/painting/TintaroManager.h"
@@ -96,29 +95,24 @@ Vec2 stroke_point(int frame) {
 }  // namespace
 
 int main() {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Display::Created created = Display::create_headless(kWidth, kHeight);
+    app::HostOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    app::Host::Created created = app::Host::create(options);
     if (!created) {
         std::fprintf(stderr, "bench_painting: %s\n", created.error.c_str());
         return 1;
     }
-    Display& display = *created.display;
+    app::Host& host = *created.host;
+    Display& display = host.display();
     GraphicsDevice& device = display.device();
-    RenderSystem render(display, std::string(LACQ_SOURCE_ASSETS) + "/shaders");
-    SpriteLibrary sprites(std::string(LACQ_SOURCE_ASSETS) + "/sprites");
-    ui::UiRenderer ui_renderer(render);
-    Input input;
-    input.set_window_height(kHeight);
-    auto world = std::make_unique<World>();
-    world->add_system(input);
-    world->add_system(render);
-    world->add_system(ui_renderer);
-    world->provide(sprites);
-    world->application().set_screen_size(kWidth, kHeight);
-    test::ScratchDemo demo = test::load_scratch_demo(*world);
+    RenderSystem& render = host.render();
+    Input& input = host.input();
+    World& world = host.world();
+    test::ScratchDemo demo = test::load_scratch_demo(world);
     auto window = [](Vec2 p) { return Vec2{p.x, static_cast<float>(kHeight) - p.y}; };
     auto frame = [&] {
-        world->step();
+        world.step();
         glFinish();
     };
     for (int i = 0; i < 10; ++i) frame();
@@ -202,7 +196,5 @@ int main() {
     }
     progress_material.set_shader(render.shaders().get("progress"));
     progress_material.set_main_texture(game_mask);
-    world.reset();
-    sprites.clear();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/host.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/display.h"
@@ -21,7 +22,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_renderer.h"
 
 using namespace lacq;
 
@@ -61,22 +61,22 @@ std::vector<double> time_frames(Frame frame, GraphicsDevice& device) {
 }  // namespace
 
 int main() {
-    Display::Created created = Display::create_headless(kWidth, kHeight);
+    app::HostOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    app::Host::Created created = app::Host::create(options);
     if (!created) {
         std::fprintf(stderr, "bench_render: %s\n", created.error.c_str());
         return 1;
     }
-    Display& display = *created.display;
-    RenderSystem render(display, LACQ_SOURCE_ASSETS "/shaders");
-    ui::UiRenderer ui_renderer(render);
+    app::Host& host = *created.host;
+    Display& display = host.display();
+    RenderSystem& render = host.render();
 
     double busy_ms = 0, bare_ms = 0;
     int busy_calls = 0, bare_calls = 0;
     {
-        World world;
-        world.application().set_screen_size(kWidth, kHeight);
-        world.add_system(render);
-        world.add_system(ui_renderer);
+        World& world = host.world();
         std::vector<std::shared_ptr<Texture>> textures;
         for (int i = 0; i < 10; ++i) textures.push_back(gradient_texture(i));
         for (int c = 0; c < 2; ++c) {
@@ -100,6 +100,7 @@ int main() {
         std::vector<double> t = time_frames([&] { world.step(); }, render.device());
         busy_ms = median_ms(t);
         busy_calls = render.batch().draw_calls() + render.device().immediate().draw_calls();
+        host.reset_world();
     }
     {
         GraphicsDevice& device = render.device();

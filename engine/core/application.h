@@ -20,7 +20,16 @@ enum class ScreenOrientation { Portrait, Landscape, AutoRotation };
 
 class Application {
 public:
-    // Read-only game data (the assets folder).
+    // The game's read-only assets (sprites, shaders, brushes, scenes, settings.json). Game code
+    // finds its files here and nowhere else: it knows no build paths.
+    const std::string& assets_path() const { return m_assets_path; }
+    void set_assets_path(std::string path) { m_assets_path = std::move(path); }
+    // The sounds, which the build synthesises into <build>/assets/sounds (an installed game
+    // carries them in its assets folder).
+    const std::string& sounds_path() const { return m_sounds_path; }
+    void set_sounds_path(std::string path) { m_sounds_path = std::move(path); }
+    // The application data path of the specification's engine; the host sets it to the
+    // assets folder.
     const std::string& data_path() const { return m_data_path; }
     void set_data_path(std::string path) { m_data_path = std::move(path); }
     // The folder for everything the game writes: preferences, pictures, the log.
@@ -63,6 +72,8 @@ public:
     void set_url_opener(std::function<void(const std::string&)> opener) { m_url_opener = std::move(opener); }
 
 private:
+    std::string m_assets_path;
+    std::string m_sounds_path;
     std::string m_data_path;
     std::string m_persistent_data_path;
     RuntimePlatform m_platform = RuntimePlatform::Android;

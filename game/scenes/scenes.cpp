@@ -1,20 +1,11 @@
 #include "game/scenes/scenes.h"
 
-#include <filesystem>
-
 #include "engine/core/world.h"
 #include "game/scenes/types.h"
 
 namespace lacq::game {
 
-scene::AssetFolders asset_folders(const Application& app) {
-    scene::AssetFolders folders;
-    folders.assets = app.data_path();
-    // The sounds are made by the build; an installed game carries them in its assets folder.
-    folders.sounds = folders.assets + "/sounds";
-    if (!std::filesystem::is_directory(folders.sounds)) folders.sounds = LACQ_BUILD_ASSETS "/sounds";
-    return folders;
-}
+scene::AssetFolders asset_folders(const Application& app) { return {app.assets_path(), app.sounds_path()}; }
 
 void register_scenes(World& world) {
     register_types();

@@ -1,7 +1,7 @@
 #pragma once
-// A headless 540 × 960 screen (real GL on Mesa through SDL's offscreen driver) with the
-// engine's render and UI systems, shared by a suite; a fresh world and input per test. Small
-// scenes with one scratch surface on an overlay canvas at scale 1, so a screen pixel is one
+// The game's host on a headless 540 × 960 screen (real GL on Mesa through SDL's offscreen
+// driver), shared by a suite; a fresh world and input per test (tests/support/host_fixture.h).
+// Small scenes with one scratch surface on an overlay canvas at scale 1, so a screen pixel is one
 // image unit, and helpers to feed the pointer and touches in screen points and to read a mask.
 
 #include <gtest/gtest.h>
@@ -29,6 +29,7 @@
 #include "game/painting/EraseProgress.h"
 #include "game/painting/Tintaro.h"
 #include "game/painting/TintaroManager.h"
+#include "tests/support/host_fixture.h"
 
 namespace lacq::test {
 
@@ -38,56 +39,20 @@ inline std::shared_ptr<Texture> square_brush(int size) {
     return Texture::from_pixels(size, size, px);
 }
 
-class PaintingTest : public ::testing::Test {
+class PaintingTest : public HostTest {
 protected:
     static constexpr int kWidth = 540;
     static constexpr int kHeight = 960;
     // Where the test surfaces' lower-left corner sits on the screen.
     static constexpr Vec2 kOrigin{100, 100};
 
-    static void SetUpTestSuite() {
-        Display::Created created = Display::create_headless(kWidth, kHeight);
-        ASSERT_TRUE(created) << created.error;
-        s_display = std::move(created.display);
-        s_render = std::make_unique<RenderSystem>(*s_display, std::string(LACQ_SOURCE_ASSETS) + "/shaders");
-        s_ui = std::make_unique<ui::UiRenderer>(*s_render);
-        s_sprites = std::make_unique<SpriteLibrary>(std::string(LACQ_SOURCE_ASSETS) + "/sprites");
-    }
-    static void TearDownTestSuite() {
-        if (s_sprites) s_sprites->clear();
-        s_sprites.reset();
-        s_ui.reset();
-        s_render.reset();
-        s_display.reset();
-    }
-
-    void SetUp() override {
-        ASSERT_TRUE(s_display) << "no display";
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        world = std::make_unique<World>();
-        input = std::make_unique<Input>();
-        input->set_window_height(kHeight);
-        world->add_system(*input);
-        world->add_system(*s_render);
-        world->add_system(*s_ui);
-        world->provide(*s_sprites);
-        world->application().set_screen_size(kWidth, kHeight);
-    }
-    void TearDown() override {
-        world.reset();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "GL error left behind";
-        EXPECT_EQ(device().targets().depth(), 1u) << "a render target left pushed";
-    }
+    static void SetUpTestSuite() { open_host(kWidth, kHeight); }
 
     // A new world and input within one test, for tables of cases that each need a scene.
     void fresh() {
         TearDown();
         SetUp();
     }
-
-    static GraphicsDevice& device() { return s_display->device(); }
-    static ShaderLibrary& shaders() { return s_render->shaders(); }
 
     // --- input, in screen points (origin lower-left) -------------------------------------
     Vec2 window(Vec2 screen) const { return {screen.x, static_cast<float>(kHeight) - screen.y}; }
@@ -199,20 +164,6 @@ protected:
         });
         return s;
     }
-
-    // Log lines written since `first`, joined.
-    static std::string log_since(size_t first) {
-        std::string all;
-        for (const std::string& line : Log::lines_since(first)) all += line + "\n";
-        return all;
-    }
-
-    static inline std::unique_ptr<Display> s_display;
-    static inline std::unique_ptr<RenderSystem> s_render;
-    static inline std::unique_ptr<ui::UiRenderer> s_ui;
-    static inline std::unique_ptr<SpriteLibrary> s_sprites;
-    std::unique_ptr<World> world;
-    std::unique_ptr<Input> input;
 };
 
 }  // namespace lacq::test

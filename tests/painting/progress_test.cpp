@@ -225,7 +225,7 @@ TEST_F(PaintingShaderTest, ProgressCountsStampedTexelsAndRoundsDown) {
 
 TEST_F(PaintingShaderTest, BrushOnlyAddsCoverageAndSaturates) {
     Material brush(shaders().get("brush"));
-    brush.set_main_texture(Texture::load(std::string(LACQ_SOURCE_ASSETS) + "/brushes/brush0.svg"));
+    brush.set_main_texture(Texture::load(world->application().assets_path() + "/brushes/brush0.svg"));
     ASSERT_TRUE(brush.shader()->valid());
     auto mask = RenderTexture::create(64, 64);
     stamp(brush, mask, {{32, 32, 40, 40}});
@@ -254,7 +254,7 @@ TEST_F(PaintingShaderTest, MaskShowsCoveringOrPolishAndNothingDarker) {
     const Color32 polish{40, 200, 120, 255}, covering{240, 190, 200, 255};
     auto mask = RenderTexture::create(64, 64);
     Material brush(shaders().get("brush"));
-    brush.set_main_texture(Texture::load(std::string(LACQ_SOURCE_ASSETS) + "/brushes/brush0.svg"));
+    brush.set_main_texture(Texture::load(world->application().assets_path() + "/brushes/brush0.svg"));
     stamp(brush, mask, {{32, 32, 48, 48}});
     Material erase(shaders().get("mask"));
     erase.set_texture("_MaskTex", mask);
@@ -268,7 +268,7 @@ TEST_F(PaintingShaderTest, MaskShowsCoveringOrPolishAndNothingDarker) {
     auto target = RenderTexture::create(64, 64);
     device().targets().push(target);
     device().targets().clear({polish.r / 255.0f, polish.g / 255.0f, polish.b / 255.0f, 1});
-    SpriteBatch& batch = s_render->batch();
+    SpriteBatch& batch = render().batch();
     batch.begin(Mat4::ortho(0, 64, 0, 64));
     batch.draw(covering_texture.get(), Mat4::identity(), {64, 64}, {0, 0}, {0, 0, 1, 1}, Color::white(), &erase);
     batch.end();

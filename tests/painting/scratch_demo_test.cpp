@@ -22,7 +22,7 @@ protected:
     // Steps one frame and returns the frame as rendered, also written to the build folder.
     Image shot(const std::string& name) {
         std::string path = std::string(LACQ_TEST_BINARY_DIR) + "/" + name + ".png";
-        s_render->capture_screenshot(path);
+        render().capture_screenshot(path);
         world->step();
         std::optional<Image> image = Image::load_file(path);
         EXPECT_TRUE(image) << path;

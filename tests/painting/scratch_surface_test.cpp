@@ -274,7 +274,7 @@ TEST_F(ScratchSurfaceTest, ScreenPointsMapIntoImageUnitsOnOverlayAndCameraHosts)
         auto& manager = world->create("Colornail").add<game::ColornailManager>();
         manager.MainCamera = &main;
         manager.RenderType = game::ColornailManager::SpriteSurface;
-        manager.ScratchSurfaceSprite = s_sprites->get("nail/nail0");
+        manager.ScratchSurfaceSprite = sprites().get("nail/nail0");
         manager.SpriteCard = &card;
         manager.Card = surface;
         manager.EraseTexture = square_brush(2);

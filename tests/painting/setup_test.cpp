@@ -38,7 +38,7 @@ protected:
     template <typename Manager>
     void fill(Manager& m, const Hosts& h) {
         m.MainCamera = camera;
-        m.ScratchSurfaceSprite = s_sprites->get("nail/nail0");
+        m.ScratchSurfaceSprite = sprites().get("nail/nail0");
         m.EraseTexture = square_brush(4);
         m.MeshCard = h.mesh;
         m.SpriteCard = h.sprite;

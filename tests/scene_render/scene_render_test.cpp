@@ -23,6 +23,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_renderer.h"
 #include "tests/render/gl_fixture.h"
+#include "tests/support/host_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace lacq {
@@ -44,31 +45,15 @@ struct FrameKeeper : FrameSystem {
     }
 };
 
-// The render tests' 64x32 offscreen screen with the engine's render and UI systems on top.
-class SceneRenderTest : public test::GlTest {
+// The game's host on a 64x32 offscreen screen, a fresh world per test with a keeper of frames.
+class SceneRenderTest : public test::HostTest {
 protected:
-    static void SetUpTestSuite() {
-        GlTest::SetUpTestSuite();
-        s_render = std::make_unique<RenderSystem>(display(), std::string(LACQ_SOURCE_ASSETS) + "/shaders");
-        s_ui = std::make_unique<ui::UiRenderer>(*s_render);
-    }
-    static void TearDownTestSuite() {
-        s_ui.reset();
-        s_render.reset();
-        GlTest::TearDownTestSuite();
-    }
+    static void SetUpTestSuite() { open_host(64, 32); }
     void SetUp() override {
-        GlTest::SetUp();
-        world = std::make_unique<World>();
-        world->add_system(*s_render);
-        world->add_system(*s_ui);
+        HostTest::SetUp();
         keeper.device = &device();
         world->add_system(keeper);
         world->application().set_persistent_data_path(dir.path().string());
-    }
-    void TearDown() override {
-        world.reset();
-        GlTest::TearDown();
     }
 
     Camera& camera(const std::string& name, float depth, Color clear) {
@@ -81,11 +66,8 @@ protected:
     }
     Color32 screen_pixel(int x, int y) { return keeper.frame.pixel(x, y); }
 
-    static inline std::unique_ptr<RenderSystem> s_render;
-    static inline std::unique_ptr<ui::UiRenderer> s_ui;
     test::TempDir dir;
     FrameKeeper keeper;
-    std::unique_ptr<World> world;
 };
 
 // Records, after its camera rendered, which target was active and what colour it held.
@@ -144,9 +126,9 @@ TEST_F(SceneRenderTest, CapturedPngMatchesTheFrameReadBackByLibpng) {
     top_left.add<ui::RectTransform>().set_fixed({0, 1}, {16, 8}, {}, {0, 1});
     top_left.add<ui::Image>().color = {1, 1, 0, 1};
     world->step();
-    s_render->capture_screenshot("shot.png");
+    render().capture_screenshot("shot.png");
     world->step();
-    ASSERT_EQ(s_render->last_screenshot(), dir.file("shot.png"));
+    ASSERT_EQ(render().last_screenshot(), dir.file("shot.png"));
 
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
@@ -192,7 +174,7 @@ TEST_F(SceneRenderTest, ManySceneLoadsLeaveNoGlObjectBehind) {
 }
 
 TEST_F(SceneRenderTest, TextDrawsItsGlyphsInItsColourWhereItsAlignmentPutsThem) {
-    ASSERT_TRUE(s_ui->rasterizer().has_font()) << "fonts-dejavu-core is part of the set-up";
+    ASSERT_TRUE(ui_renderer().rasterizer().has_font()) << "fonts-dejavu-core is part of the set-up";
     world->application().set_screen_size(64, 32);
     SceneObject& canvas = world->create("Canvas");
     canvas.add<ui::RectTransform>();

@@ -203,7 +203,8 @@ TEST(SplashSceneAudio, MusicPlaysTheBackgroundSongThroughoutAndSoundManagerOutli
     AudioSystem audio;
     World world;
     world.add_system(audio);
-    world.application().set_data_path(LACQ_SOURCE_ASSETS);
+    world.application().set_assets_path(LACQ_SOURCE_ASSETS);
+    world.application().set_sounds_path(LACQ_BUILD_ASSETS "/sounds");
     register_scenes(world);
     world.load_scene_now(kSplashScene);
     ASSERT_NE(MusicManager::instance, nullptr);

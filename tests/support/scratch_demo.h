@@ -36,16 +36,15 @@ struct ScratchDemo {
     game::nailProgress* sprite_meter = nullptr;
 };
 
-inline scene::AssetFolders source_asset_folders() {
-    return {LACQ_SOURCE_ASSETS, LACQ_BUILD_ASSETS "/sounds"};
-}
-
 inline ScratchDemo load_scratch_demo(World& world, ScratchDemoHost host = ScratchDemoHost::Canvas) {
     game::register_types();
+    // The world's folders are the source tree's (the host sets them); the sprite host's scene
+    // is a test asset beside them.
+    const Application& app = world.application();
     std::string file = host == ScratchDemoHost::Canvas
-                           ? std::string(LACQ_SOURCE_ASSETS) + "/scenes/scratchdemo.json"
-                           : std::string(LACQ_SOURCE_ASSETS) + "/../tests/assets/scenes/scratch_demo_sprite.json";
-    scene::load_scene_file(world, file, source_asset_folders());
+                           ? app.assets_path() + "/scenes/scratchdemo.json"
+                           : app.assets_path() + "/../tests/assets/scenes/scratch_demo_sprite.json";
+    scene::load_scene_file(world, file, {app.assets_path(), app.sounds_path()});
     auto component = [&world]<typename T>(const char* path, T*) -> T* {
         SceneObject* o = world.find_path(path);
         return o ? o->get<T>() : nullptr;

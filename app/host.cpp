@@ -1,0 +1,174 @@
+#include "app/host.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "app/sdl_events.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/render/display.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sprite_library.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_renderer.h"
+
+namespace lacq::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The build's folders are known to the app (and the tests) only; the game asks Application.
+std::string find_assets() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path beside = exe.parent_path() / "assets";
+        if (fs::is_directory(beside / "sprites", ec)) return beside.string();
+    }
+    return LACQ_SOURCE_ASSETS;
+}
+
+std::string find_sounds(const std::string& assets) {
+    std::error_code ec;
+    fs::path installed = fs::path(assets) / "sounds";
+    if (fs::is_directory(installed, ec)) return installed.string();
+    return LACQ_BUILD_ASSETS "/sounds";
+}
+
+}  // namespace
+
+std::string Host::assets_folder(const HostOptions& options) {
+    return options.assets_dir.empty() ? find_assets() : options.assets_dir;
+}
+
+std::string Host::sounds_folder(const HostOptions& options) {
+    return options.sounds_dir.empty() ? find_sounds(assets_folder(options)) : options.sounds_dir;
+}
+
+Settings::Loaded Host::read_settings(const HostOptions& options) {
+    return Settings::load(assets_folder(options) + "/settings.json", options.settings_file);
+}
+
+Host::Created Host::create(const HostOptions& options) {
+    Settings::Loaded loaded = read_settings(options);
+    if (!loaded) return {nullptr, loaded.error, loaded.defaults_at_fault ? 1 : 2};
+    return create(options, std::move(*loaded.settings));
+}
+
+Host::Created Host::create(const HostOptions& options, Settings settings) {
+    auto host = std::make_unique<Host>(Key{}, options, std::move(settings));
+    host->m_assets = assets_folder(options);
+    host->m_sounds = options.sounds_dir.empty() ? find_sounds(host->m_assets) : options.sounds_dir;
+    if (std::string error = host->start(); !error.empty()) return {nullptr, error, 1};
+    return {std::move(host), {}, 0};
+}
+
+Host::Host(const Key&, const HostOptions& options, Settings settings)
+    : m_options(options), m_settings(std::move(settings)) {}
+
+Host::~Host() { drop_world(); }
+
+Application& Host::application() { return m_world->application(); }
+
+std::string Host::start() {
+    if (!m_options.data_dir.empty()) {
+        std::error_code ec;
+        fs::create_directories(m_options.data_dir, ec);
+        if (ec || !fs::is_directory(m_options.data_dir))
+            return "cannot create the data folder '" + m_options.data_dir +
+                   "': " + (ec ? ec.message() : std::string("not a folder"));
+    }
+    // Headless runs are silent and repeatable: no sound device, whatever the machine has.
+    if (m_options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    if (m_options.graphics) {
+        DisplayOptions display;
+        display.width = m_options.width;
+        display.height = m_options.height;
+        display.headless = m_options.headless;
+        Display::Created created = Display::create(display);
+        if (!created) return created.error;
+        m_display = std::move(created.display);
+        m_render = std::make_unique<RenderSystem>(*m_display, m_assets + "/shaders");
+        m_sprites = std::make_unique<SpriteLibrary>(m_assets + "/sprites");
+    }
+    // Opened before any scene is built, so its clips decode for the open mixer.
+    m_audio = std::make_unique<AudioSystem>();
+    make_world();
+    return {};
+}
+
+World& Host::reset_world() {
+    drop_world();
+    make_world();
+    return *m_world;
+}
+
+void Host::drop_world() {
+    m_world.reset();
+    // The platform services are released here, after the world.
+    m_ui_renderer.reset();
+    m_ui_events.reset();
+    m_event_pump.reset();
+    m_input.reset();
+}
+
+void Host::make_world() {
+    m_input = std::make_unique<Input>();
+    m_ui_events = std::make_unique<ui::EventSystem>();
+    if (m_display) {
+        // A driver may feed input before the first frame has told Input the window's height.
+        m_input->set_window_height(m_display->drawable_height());
+        m_event_pump = std::make_unique<SdlEventPump>(*m_display, *m_input);
+        m_ui_renderer = std::make_unique<ui::UiRenderer>(*m_render);
+    }
+
+    m_world = std::make_unique<World>(m_options.headless ? Time::Clock::Virtual : Time::Clock::Real);
+    World& world = *m_world;
+    Application& app = world.application();
+    app.set_persistent_data_path(m_options.data_dir);
+    app.set_assets_path(m_assets);
+    app.set_sounds_path(m_sounds);
+    app.set_data_path(m_assets);
+    app.set_platform(m_options.platform);
+    if (m_display) {
+        app.set_screen_size(m_display->drawable_width(), m_display->drawable_height());
+        Display* display = m_display.get();
+        app.set_keep_awake_hook([display](bool keep) { display->set_keep_awake(keep); });
+    } else {
+        app.set_screen_size(m_options.width, m_options.height);
+    }
+    if (!m_options.data_dir.empty()) world.set_prefs(std::make_unique<PrefStore>(m_options.data_dir + "/prefs.db"));
+    // Going to the background may be the last the game hears of the process.
+    app.pause_changed().subscribe([&world](bool paused) {
+        if (paused) world.prefs().save();
+    });
+    world.time().set_target_frame_rate(60);
+
+    world.provide(m_settings);
+    if (m_sprites) world.provide(*m_sprites);
+    create_platform_services();
+
+    // The frame's order: SDL events into Input, Input applies them, widgets get their
+    // presses, audio follows the pause state, then the cameras and the overlay canvases draw.
+    if (m_event_pump) world.add_system(*m_event_pump);
+    world.add_system(*m_input);
+    world.add_system(*m_ui_events);
+    world.add_system(*m_audio);
+    if (m_render) world.add_system(*m_render);
+    if (m_ui_renderer) world.add_system(*m_ui_renderer);
+}
+
+void Host::create_platform_services() {
+    // The platform services (platform/: ads, consent, remote configuration, analytics,
+    // gallery, links) are created here, once per world: each owned by a member declared
+    // between the world's systems and m_world, configured from m_settings (or reading
+    // world.service<Settings>() itself), handed the world's main-thread queue for its
+    // completions, and provided with world.provide(...). drop_world() releases them after
+    // the world. None exists yet.
+}
+
+}  // namespace lacq::app
