@@ -28,7 +28,7 @@ public:
     // carries them in its assets folder).
     const std::string& sounds_path() const { return m_sounds_path; }
     void set_sounds_path(std::string path) { m_sounds_path = std::move(path); }
-    // The application data path of the specification's engine; the host sets it to the
+    // The application's data path (read-only game data, as a phone build has it); the host sets it to the
     // assets folder.
     const std::string& data_path() const { return m_data_path; }
     void set_data_path(std::string path) { m_data_path = std::move(path); }

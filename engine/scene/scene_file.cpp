@@ -109,56 +109,56 @@ public:
         return out;
     }
 
-    // A resolved object description into its spec, checking the keys it may have.
-    ObjectSpec to_spec(const Json& object, const std::string& parent_path) {
-        ObjectSpec spec;
-        spec.name = object.contains("name") && object["name"].is_string() ? object["name"].get<std::string>() : "";
-        spec.path = parent_path.empty() ? spec.name : parent_path + "/" + spec.name;
-        spec.place = "objects/" + spec.path;
-        if (spec.name.empty()) error(spec.place, "an object needs a \"name\" text");
-        else if (spec.name.find('/') != std::string::npos) error(spec.place, "an object's name cannot hold '/'");
+    // A resolved object description into its desc, checking the keys it may have.
+    ObjectDesc to_spec(const Json& object, const std::string& parent_path) {
+        ObjectDesc desc;
+        desc.name = object.contains("name") && object["name"].is_string() ? object["name"].get<std::string>() : "";
+        desc.path = parent_path.empty() ? desc.name : parent_path + "/" + desc.name;
+        desc.place = "objects/" + desc.path;
+        if (desc.name.empty()) error(desc.place, "an object needs a \"name\" text");
+        else if (desc.name.find('/') != std::string::npos) error(desc.place, "an object's name cannot hold '/'");
         for (auto& [key, value] : object.items()) {
             if (!kObjectKeys.count(key) && !kInstanceKeys.count(key))
-                error(spec.place, "unknown key '" + key + "' (an object has " + list_of(kObjectKeys) + ")");
+                error(desc.place, "unknown key '" + key + "' (an object has " + list_of(kObjectKeys) + ")");
         }
         if (object.contains("active")) {
-            if (object["active"].is_boolean()) spec.active = object["active"].get<bool>();
-            else error(spec.place + "/active", "expected true or false, got " + describe(object["active"]));
+            if (object["active"].is_boolean()) desc.active = object["active"].get<bool>();
+            else error(desc.place + "/active", "expected true or false, got " + describe(object["active"]));
         }
         if (object.contains("layer")) {
             const Json& l = object["layer"];
-            if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) spec.layer = l.get<int>();
-            else error(spec.place + "/layer", "expected a layer from 0 to 31, got " + describe(l));
+            if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) desc.layer = l.get<int>();
+            else error(desc.place + "/layer", "expected a layer from 0 to 31, got " + describe(l));
         }
         if (object.contains("rect")) {
-            spec.rect = object["rect"];
-            check_rect(spec.rect, spec.place + "/rect");
+            desc.rect = object["rect"];
+            check_rect(desc.rect, desc.place + "/rect");
         }
         for (const char* key : {"position", "rotation", "scale"})
-            if (object.contains(key)) spec.transform[key] = object[key];
-        check_transform(spec.transform, spec.place);
+            if (object.contains(key)) desc.transform[key] = object[key];
+        check_transform(desc.transform, desc.place);
         if (object.contains("components")) {
             const Json& list = object["components"];
             if (!list.is_array()) {
-                error(spec.place + "/components", "expected a list of components, got " + describe(list));
+                error(desc.place + "/components", "expected a list of components, got " + describe(list));
             } else {
                 for (size_t i = 0; i < list.size(); ++i) {
                     const Json& c = list[i];
                     if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                        error(spec.place + "/components[" + std::to_string(i) + "]",
+                        error(desc.place + "/components[" + std::to_string(i) + "]",
                               "expected a component {\"type\": name, fields...}, got " + describe(c));
                         continue;
                     }
-                    ObjectSpec::ComponentSpec component{c["type"].get<std::string>(), c};
+                    ObjectDesc::ComponentSpec component{c["type"].get<std::string>(), c};
                     component.values.erase("type");
                     component.values.erase("comment");
-                    spec.components.push_back(std::move(component));
+                    desc.components.push_back(std::move(component));
                 }
             }
         }
         if (object.contains("children"))
-            for (const Json& child : object["children"]) spec.children.push_back(to_spec(child, spec.path));
-        return spec;
+            for (const Json& child : object["children"]) desc.children.push_back(to_spec(child, desc.path));
+        return desc;
     }
 
 private:
@@ -331,10 +331,10 @@ private:
     std::unordered_map<std::string, Node> m_by_name;
 };
 
-void index_specs(const std::vector<ObjectSpec>& specs, PathIndex<const ObjectSpec*>& index) {
-    for (const ObjectSpec& s : specs) {
+void index_descs(const std::vector<ObjectDesc>& descs, PathIndex<const ObjectDesc*>& index) {
+    for (const ObjectDesc& s : descs) {
         index.add(s.path, s.name, &s);
-        index_specs(s.children, index);
+        index_descs(s.children, index);
     }
 }
 
@@ -365,11 +365,11 @@ class Checker : public CheckContext {
 public:
     Checker(const SceneDocument& scene, const AssetFolders& folders, std::vector<SceneError>& errors)
         : m_scene(scene), m_folders(folders), m_errors(errors) {
-        index_specs(scene.objects, m_index);
+        index_descs(scene.objects, m_index);
     }
 
     void check_all() {
-        for (const ObjectSpec& s : m_scene.objects) check_object(s);
+        for (const ObjectDesc& s : m_scene.objects) check_object(s);
     }
 
     void error(const std::string& place, const std::string& message) override {
@@ -389,10 +389,10 @@ public:
         return safe_name(name) && has_file(m_folders.shaders() + "/" + name, {".shader"});
     }
     std::optional<std::vector<const TypeInfo*>> object_at(const std::string& path) const override {
-        auto spec = m_index.find(path, m_current);
-        if (!spec) return std::nullopt;
+        auto desc = m_index.find(path, m_current);
+        if (!desc) return std::nullopt;
         std::vector<const TypeInfo*> types;
-        for (const auto& c : (*spec)->components)
+        for (const auto& c : (*desc)->components)
             if (const TypeInfo* t = TypeRegistry::global().find(c.type)) types.push_back(t);
         return types;
     }
@@ -401,13 +401,13 @@ public:
     const std::set<std::string>& bad() const { return m_bad; }
 
 private:
-    void check_object(const ObjectSpec& s) {
+    void check_object(const ObjectDesc& s) {
         m_current = s.path;
         for (const auto& c : s.components) check_component(s, c);
-        for (const ObjectSpec& child : s.children) check_object(child);
+        for (const ObjectDesc& child : s.children) check_object(child);
     }
 
-    void check_component(const ObjectSpec& s, const ObjectSpec::ComponentSpec& c) {
+    void check_component(const ObjectDesc& s, const ObjectDesc::ComponentSpec& c) {
         std::string place = s.place + "/" + c.type;
         const TypeInfo* type = TypeRegistry::global().find(c.type);
         if (!type) {
@@ -482,7 +482,7 @@ private:
     const SceneDocument& m_scene;
     const AssetFolders& m_folders;
     std::vector<SceneError>& m_errors;
-    PathIndex<const ObjectSpec*> m_index;
+    PathIndex<const ObjectDesc*> m_index;
     std::set<std::string> m_bad;
     std::string m_current;  // the object whose values are being checked
 };
@@ -494,8 +494,8 @@ public:
     Builder(World& world, const AssetFolders& folders, const std::set<std::string>& bad)
         : m_world(world), m_folders(folders), m_bad(bad) {}
 
-    void create_all(const std::vector<ObjectSpec>& specs, SceneObject* parent) {
-        for (const ObjectSpec& s : specs) {
+    void create_all(const std::vector<ObjectDesc>& descs, SceneObject* parent) {
+        for (const ObjectDesc& s : descs) {
             SceneObject& o = m_world.create(s.name, parent);
             m_index.add(s.path, s.name, &o);
             m_objects.emplace_back(&s, &o);
@@ -513,10 +513,10 @@ public:
     // Fields and bindings once every object exists, so references reach any of them; then
     // the activity, so that inactive objects still get their values.
     void apply_all() {
-        for (auto& [spec, object] : m_objects) {
-            m_current = spec->path;
+        for (auto& [desc, object] : m_objects) {
+            m_current = desc->path;
             std::map<std::string, int> seen;  // the n-th component of a type gets the n-th entry
-            for (const auto& c : spec->components) {
+            for (const auto& c : desc->components) {
                 const TypeInfo* t = TypeRegistry::global().find(c.type);
                 if (!t) continue;
                 auto all = t->components_on(*object);
@@ -524,7 +524,7 @@ public:
                 int n = seen[c.type]++;
                 Component* component = n < static_cast<int>(all.size()) ? all[static_cast<size_t>(n)] : nullptr;
                 if (!component) continue;
-                std::string place = spec->place + "/" + c.type;
+                std::string place = desc->place + "/" + c.type;
                 for (auto& [key, value] : c.values.items()) {
                     std::string field_place = place + "/" + key;
                     if (m_bad.count(field_place)) continue;
@@ -536,8 +536,8 @@ public:
                 }
             }
         }
-        for (auto& [spec, object] : m_objects)
-            if (!spec->active) object->set_active(false);
+        for (auto& [desc, object] : m_objects)
+            if (!desc->active) object->set_active(false);
     }
 
     // Canvases are laid out as soon as they are built, so every awake and start sees the
@@ -545,7 +545,7 @@ public:
     void lay_out_canvases() {
         const Application& app = m_world.application();
         if (app.screen_width() <= 0 || app.screen_height() <= 0) return;
-        for (auto& [spec, object] : m_objects)
+        for (auto& [desc, object] : m_objects)
             if (!object->parent())
                 if (auto* canvas = object->get<ui::Canvas>()) canvas->fit_to_screen(app.screen_width(), app.screen_height());
     }
@@ -588,7 +588,7 @@ private:
         return it != m_bad.end() && it->compare(0, place.size(), place) == 0;
     }
 
-    static void apply_transform(const ObjectSpec& s, SceneObject& o) {
+    static void apply_transform(const ObjectDesc& s, SceneObject& o) {
         const Json& t = s.transform;
         if (t.contains("position") && t["position"].is_array()) {
             const Json& p = t["position"];
@@ -675,7 +675,7 @@ private:
     const AssetFolders& m_folders;
     const std::set<std::string>& m_bad;
     PathIndex<SceneObject*> m_index;
-    std::vector<std::pair<const ObjectSpec*, SceneObject*>> m_objects;
+    std::vector<std::pair<const ObjectDesc*, SceneObject*>> m_objects;
     std::map<std::string, AudioClipRef> m_clips;
     std::string m_current;  // the object whose values are being set
 };

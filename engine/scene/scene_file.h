@@ -44,7 +44,7 @@ struct SceneError {
 };
 
 // One object of a scene file after prefab instances have been expanded.
-struct ObjectSpec {
+struct ObjectDesc {
     std::string name;
     std::string path;   // names from the scene's root, joined by '/'
     std::string place;  // "objects/<path>", for error lines
@@ -57,13 +57,13 @@ struct ObjectSpec {
         nlohmann::json values;  // field values and event bindings by name
     };
     std::vector<ComponentSpec> components;
-    std::vector<ObjectSpec> children;
+    std::vector<ObjectDesc> children;
 };
 
 struct SceneDocument {
     std::string file;
     std::string name;
-    std::vector<ObjectSpec> objects;
+    std::vector<ObjectDesc> objects;
 };
 
 // Step 1. Faults go to `errors`; what could be read is returned.
