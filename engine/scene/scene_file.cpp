@@ -149,7 +149,7 @@ public:
                               "expected a component {\"type\": name, fields...}, got " + describe(c));
                         continue;
                     }
-                    ObjectDesc::ComponentSpec component{c["type"].get<std::string>(), c};
+                    ObjectDesc::ComponentDesc component{c["type"].get<std::string>(), c};
                     component.values.erase("type");
                     component.values.erase("comment");
                     desc.components.push_back(std::move(component));
@@ -407,7 +407,7 @@ private:
         for (const ObjectDesc& child : s.children) check_object(child);
     }
 
-    void check_component(const ObjectDesc& s, const ObjectDesc::ComponentSpec& c) {
+    void check_component(const ObjectDesc& s, const ObjectDesc::ComponentDesc& c) {
         std::string place = s.place + "/" + c.type;
         const TypeInfo* type = TypeRegistry::global().find(c.type);
         if (!type) {

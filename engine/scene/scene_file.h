@@ -52,11 +52,11 @@ struct ObjectDesc {
     int layer = 0;
     nlohmann::json rect;       // the layout rectangle, or null for a plain transform
     nlohmann::json transform;  // position, rotation, scale (any of them)
-    struct ComponentSpec {
+    struct ComponentDesc {
         std::string type;
         nlohmann::json values;  // field values and event bindings by name
     };
-    std::vector<ComponentSpec> components;
+    std::vector<ComponentDesc> components;
     std::vector<ObjectDesc> children;
 };
 
