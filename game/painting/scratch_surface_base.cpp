@@ -83,12 +83,12 @@ void ScratchSurfaceBase::update() {
     if (input->touch_supported()) {
         for (const Touch& touch : input->touches()) {
             if (touch.phase == TouchPhase::Began && fingerId == -1) {
-                fingerId = static_cast<int32_t>(touch.finger_id);
+                fingerId = touch.finger_id;
                 isScratching = false;
                 isStartPosition = true;
                 on_stroke_taken_up();
             }
-            if (static_cast<int32_t>(touch.finger_id) == fingerId) {
+            if (touch.finger_id == fingerId) {
                 if (touch.phase == TouchPhase::Moved || touch.phase == TouchPhase::Stationary)
                     OnScratch(touch.position);
                 if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) {

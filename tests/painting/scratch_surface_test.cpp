@@ -159,6 +159,30 @@ TEST_F(ScratchSurfaceTest, SecondFingerIsIgnoredAndNotTakenUpWhenTheFirstLifts) 
     EXPECT_TRUE(stamped(read(s.surface->renderTexture), 40, 100));
 }
 
+// SDL's finger ids are 64 bits: one whose low half reads as -1 is a finger like any other, and
+// one that shares only that low half with the stroke's finger is another finger.
+TEST_F(ScratchSurfaceTest, FingerIdsAreKeptWholeAllSixtyFourBits) {
+    const int64_t first = (int64_t{1} << 32) | 0xFFFFFFFF;
+    const int64_t other = (int64_t{2} << 32) | 0xFFFFFFFF;
+    Scene s = build_scene({.size = {128, 128}});
+    world->step();
+    finger_down(first, at({10, 10}));
+    world->step();
+    EXPECT_EQ(s.surface->fingerId, first);
+    finger_down(other, at({60, 60}));
+    world->step();  // the first finger held still: a hole at (10, 10)
+    finger_move(other, at({100, 60}));
+    world->step();
+    EXPECT_EQ(s.surface->fingerId, first);
+    finger_up(first, at({10, 10}));
+    world->step();
+    EXPECT_EQ(s.surface->fingerId, -1);
+    Image mask = read(s.surface->renderTexture);
+    EXPECT_TRUE(stamped(mask, 10, 10));
+    for (Vec2 p : {Vec2{60, 60}, Vec2{80, 60}, Vec2{100, 60}})
+        EXPECT_FALSE(stamped_near(mask, static_cast<int>(p.x), static_cast<int>(p.y))) << p.x << "," << p.y;
+}
+
 TEST_F(ScratchSurfaceTest, FingerHeldStillStampsEveryFrame) {
     Scene s = build_scene({});
     world->step();
