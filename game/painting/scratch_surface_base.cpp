@@ -80,7 +80,9 @@ void ScratchSurfaceBase::CreateRenderTexture() {
 void ScratchSurfaceBase::update() {
     Input* input = world().system<Input>();
     if (!input) return;
-    if (input->touch_supported()) {
+    // Touches while a finger is down, else the pointer: decided each frame, so a mouse used
+    // after a touch (or before one) still scratches.
+    if (input->touch_in_use()) {
         for (const Touch& touch : input->touches()) {
             if (touch.phase == TouchPhase::Began && fingerId == -1) {
                 fingerId = touch.finger_id;
@@ -98,6 +100,7 @@ void ScratchSurfaceBase::update() {
             }
         }
     } else {
+        fingerId = -1;  // no finger is down
         if (input->pointer_pressed()) {
             isScratching = false;
             isStartPosition = true;

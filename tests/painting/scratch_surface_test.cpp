@@ -183,6 +183,46 @@ TEST_F(ScratchSurfaceTest, FingerIdsAreKeptWholeAllSixtyFourBits) {
         EXPECT_FALSE(stamped_near(mask, static_cast<int>(p.x), static_cast<int>(p.y))) << p.x << "," << p.y;
 }
 
+// A desktop with a touch screen and a mouse: the surface follows whichever is used, in
+// either order.
+TEST_F(ScratchSurfaceTest, MouseAndFingerBothScratchInEitherOrder) {
+    for (bool finger_first : {true, false}) {
+        SCOPED_TRACE(finger_first ? "finger, then mouse" : "mouse, then finger");
+        fresh();
+        Scene s = build_scene({.size = {128, 128}});
+        world->step();
+        auto rub_with_finger = [&] {
+            finger_down(5, at({20, 20}));
+            world->run_frames(2);  // Began, then held still: a hole at (20, 20)
+            finger_move(5, at({20, 40}));
+            world->step();
+            finger_up(5, at({20, 40}));
+            world->run_frames(2);
+        };
+        auto rub_with_mouse = [&] {
+            press(at({100, 20}));
+            world->step();
+            move(at({100, 40}));
+            world->step();
+            release(at({100, 40}));
+            world->run_frames(2);
+        };
+        if (finger_first) {
+            rub_with_finger();
+            rub_with_mouse();
+        } else {
+            rub_with_mouse();
+            rub_with_finger();
+        }
+        Image mask = read(s.surface->renderTexture);
+        EXPECT_TRUE(stamped_near(mask, 20, 30)) << "the finger's stroke";
+        EXPECT_TRUE(stamped_near(mask, 100, 30)) << "the mouse's stroke";
+        EXPECT_FALSE(stamped_near(mask, 60, 30)) << "the two strokes are not joined";
+        EXPECT_EQ(s.surface->fingerId, -1);
+        EXPECT_FALSE(s.surface->IsScratching());
+    }
+}
+
 TEST_F(ScratchSurfaceTest, FingerHeldStillStampsEveryFrame) {
     Scene s = build_scene({});
     world->step();
