@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
 
 namespace lacq {
@@ -95,15 +96,40 @@ int AudioDevice::allocate_channel() {
 
 void AudioDevice::release_channel(int channel) {
     if (!m_open || channel < 0 || static_cast<size_t>(channel) >= m_channel_used.size()) return;
-    Mix_HaltChannel(channel);
+    halt(channel);
     Mix_Volume(channel, MIX_MAX_VOLUME);
     m_channel_used[static_cast<size_t>(channel)] = false;
 }
 
+void AudioDevice::play(int channel, const std::shared_ptr<AudioClip>& clip, bool loop) {
+    if (!m_open || channel < 0 || !clip || clip->empty()) return;
+    if (m_paused) {
+        Mix_HaltChannel(channel);
+        m_waiting[channel] = {clip, loop};
+        return;
+    }
+    m_waiting.erase(channel);
+    Mix_PlayChannel(channel, clip->chunk(), loop ? -1 : 0);
+}
+
+void AudioDevice::halt(int channel) {
+    if (!m_open || channel < 0) return;
+    m_waiting.erase(channel);
+    Mix_HaltChannel(channel);
+}
+
 void AudioDevice::set_paused(bool paused) {
-    if (!m_open) return;
-    if (paused) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    if (!m_open || paused == m_paused) return;
+    m_paused = paused;
+    if (paused) {
+        Mix_Pause(-1);
+        return;
+    }
+    Mix_Resume(-1);
+    std::map<int, Waiting> waiting;
+    waiting.swap(m_waiting);
+    for (auto& [channel, start] : waiting)
+        if (auto clip = start.clip.lock()) play(channel, clip, start.loop);
 }
 
 }  // namespace lacq

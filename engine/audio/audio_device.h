@@ -9,10 +9,13 @@
 //
 // Main thread only.
 
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace lacq {
+
+class AudioClip;
 
 class AudioDevice {
     struct Key {
@@ -43,16 +46,30 @@ public:
     int allocate_channel();
     void release_channel(int channel);
 
+    // Plays the clip on a channel of one's own from its beginning, once or looping. While the
+    // mixer is paused the start waits for the resume: starting a channel would un-pause it.
+    void play(int channel, const std::shared_ptr<AudioClip>& clip, bool loop);
+    // Stops the channel, or drops its start that waits for the resume.
+    void halt(int channel);
+
     // Pauses or resumes every channel (the app going to the background and back).
     void set_paused(bool paused);
+    bool paused() const { return m_paused; }
 
 private:
+    struct Waiting {
+        std::weak_ptr<AudioClip> clip;  // a clip freed meanwhile starts nothing
+        bool loop = false;
+    };
+
     bool m_open = false;
     bool m_silent = true;
     int m_frequency = 0;
     int m_channels = 0;
     int m_bytes_per_second = 0;
     std::vector<bool> m_channel_used;
+    bool m_paused = false;
+    std::map<int, Waiting> m_waiting;  // by channel: starts held back while paused
 };
 
 }  // namespace lacq

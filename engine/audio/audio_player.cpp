@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 
@@ -12,7 +13,10 @@ namespace lacq {
 
 AudioPlayer::~AudioPlayer() { release_channel(); }
 
-double AudioPlayer::now() const { return world().time().real_time(); }
+double AudioPlayer::now() const {
+    if (AudioSystem* audio = world().system<AudioSystem>()) return audio->clock(world());
+    return world().time().real_time();
+}
 
 void AudioPlayer::play() {
     if (!is_active_and_enabled()) return;
@@ -29,12 +33,12 @@ void AudioPlayer::play() {
     m_playing_duration = m_clip->duration();
     if (m_channel < 0) return;
     apply_volume();
-    Mix_PlayChannel(m_channel, m_clip->chunk(), m_playing_looped ? -1 : 0);
+    m_device->play(m_channel, m_clip, m_playing_looped);
 }
 
 void AudioPlayer::stop() {
     m_playing = false;
-    if (m_channel >= 0) Mix_HaltChannel(m_channel);
+    if (m_device && m_channel >= 0) m_device->halt(m_channel);
 }
 
 bool AudioPlayer::is_playing() const {

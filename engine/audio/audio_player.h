@@ -6,6 +6,11 @@
 // (for ever when looping), so headless runs give the same answers every time. The mixer
 // channel of the player (one per player, taken at its first play) is what makes it heard.
 //
+//  - background: while the application is paused the clock stands still (the audio system's
+//    clock, see audio_system.h) and the channel is paused: nothing is heard, a clip does not
+//    reach its end there, and a play() there starts on the return. Back in the foreground
+//    every clip goes on from where it was. Without an audio system the world's real time is
+//    the clock.
 //  - mute: keeps playing silently; the position advances and unmuting lets the rest be heard.
 //  - enabled (the behaviour's flag, or the object's activity): a disabled player is silent,
 //    does not start, and disabling it stops it.

@@ -53,7 +53,6 @@ void Input::apply_events() {
             }
             break;
         case Kind::TouchDown:
-            m_touch_supported = true;
             if (find(e.finger)) break;  // a repeated down for a finger already down
             m_tracked.push_back({{e.finger, e.point, {}, TouchPhase::Began}, e.point});
             began_now.push_back(e.finger);

@@ -7,6 +7,10 @@
 // touch reports exactly one phase per frame; a touch that begins and ends between two frames
 // still reports Began in one frame and Ended in the next, so no tap is lost. The pointer's
 // press and release are reported the same way.
+//
+// Both sources are always read: a touch event feeds the touches, a mouse event the pointer. A
+// device with a touch screen and a mouse keeps both; touch_in_use() tells, frame by frame,
+// which one a reader that prefers touches should follow.
 
 #include <cstdint>
 #include <vector>
@@ -48,9 +52,11 @@ public:
     void apply_events();
 
     // --- reading ---------------------------------------------------------------------------
-    // True on a touch screen, and from the first touch event on.
-    bool touch_supported() const { return m_touch_supported; }
-    void set_touch_supported(bool supported) { m_touch_supported = supported; }
+    // Whether this frame's input comes from touches: true while a finger is down and in the
+    // frame that reports its end, false otherwise. Decided anew every frame, so a reader that
+    // follows touches when this is true and the pointer when it is false sees the mouse
+    // whenever the mouse is what is used, before and after any touch.
+    bool touch_in_use() const { return !m_touches.empty(); }
     const std::vector<Touch>& touches() const { return m_touches; }
     int touch_count() const { return static_cast<int>(m_touches.size()); }
 
@@ -78,7 +84,6 @@ private:
     std::vector<RawEvent> m_queue;
     std::vector<Tracked> m_tracked;
     std::vector<Touch> m_touches;
-    bool m_touch_supported = false;
     bool m_held = false, m_pressed = false, m_released = false;
     Vec2 m_pointer;
 };

@@ -82,7 +82,14 @@ void Display::refresh_size() {
     m_device->targets().set_screen_size(m_width, m_height);
 }
 
-void Display::present() { SDL_GL_SwapWindow(m_window.get()); }
+void Display::present() {
+    SDL_GL_SwapWindow(m_window.get());
+    // The offscreen surface's swap neither flushes nor waits, so llvmpipe's unfinished work
+    // would be left queued behind it and pile up in memory frame after frame. Waiting here
+    // leaves nothing queued behind a present: long headless sessions stay flat and the frame
+    // times measured headless include the drawing. A window's swap paces itself.
+    if (m_headless) glFinish();
+}
 
 void Display::set_keep_awake(bool keep) {
     if (keep) SDL_DisableScreenSaver();

@@ -53,7 +53,8 @@ public:
     // Re-reads the drawable size (after a resize event) and tells the target stack.
     void refresh_size();
 
-    // Shows the frame; the back buffer is undefined afterwards.
+    // Shows the frame; the back buffer is undefined afterwards. Headless, it returns once
+    // every command before it has been carried out, so nothing stays queued behind it.
     void present();
     // Keeps the screen from sleeping while true.
     void set_keep_awake(bool keep);

@@ -2,7 +2,9 @@
 // The root of a user-interface tree. An overlay canvas is drawn straight over the screen,
 // after every camera, and its world space is the screen in pixels (origin lower-left): the
 // canvas sits at the screen's centre, scaled so that the reference layout fits the screen.
-// Its object must carry a RectTransform; the UI system sizes it every frame.
+// Its object must carry a RectTransform; the UI system sizes it every frame. A canvas may sit
+// under other objects (the persistent "PopupCanvas" under a kept-alive root): it stays their
+// child, and is placed on the screen whatever their position, rotation and scale.
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"

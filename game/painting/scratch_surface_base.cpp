@@ -80,15 +80,17 @@ void ScratchSurfaceBase::CreateRenderTexture() {
 void ScratchSurfaceBase::update() {
     Input* input = world().system<Input>();
     if (!input) return;
-    if (input->touch_supported()) {
+    // Touches while a finger is down, else the pointer: decided each frame, so a mouse used
+    // after a touch (or before one) still scratches.
+    if (input->touch_in_use()) {
         for (const Touch& touch : input->touches()) {
             if (touch.phase == TouchPhase::Began && fingerId == -1) {
-                fingerId = static_cast<int32_t>(touch.finger_id);
+                fingerId = touch.finger_id;
                 isScratching = false;
                 isStartPosition = true;
                 on_stroke_taken_up();
             }
-            if (static_cast<int32_t>(touch.finger_id) == fingerId) {
+            if (touch.finger_id == fingerId) {
                 if (touch.phase == TouchPhase::Moved || touch.phase == TouchPhase::Stationary)
                     OnScratch(touch.position);
                 if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) {
@@ -98,6 +100,7 @@ void ScratchSurfaceBase::update() {
             }
         }
     } else {
+        fingerId = -1;  // no finger is down
         if (input->pointer_pressed()) {
             isScratching = false;
             isStartPosition = true;

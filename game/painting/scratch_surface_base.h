@@ -65,7 +65,8 @@ public:
     bool isFirstFrame = true;
     bool isScratching = false;
     bool isStartPosition = true;
-    int32_t fingerId = -1;
+    // The finger of the current stroke, the full 64-bit id as SDL reports it; -1 for none.
+    int64_t fingerId = -1;
 
     bool IsScratching() const { return isScratching; }
 

@@ -2,6 +2,8 @@
 // Keeps background music going on the music player of its own scene object ("MusicManager"):
 // whenever the player is not playing, the every-frame check plays songs[currentSong] from its
 // beginning, so the music starts at launch and the same clip comes round again when it ends.
+// In the background the player's clock stands still (see audio_player.h), so the check does
+// not find the song ended there and the music stays paused until the game returns.
 // One live instance for the whole process; copies in scenes loaded later destroy themselves
 // when created. Mute is not read here: the main menu and the makeover scene apply it.
 

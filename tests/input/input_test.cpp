@@ -47,7 +47,7 @@ TEST_F(InputTest, TouchReportsOnePhasePerFrameAndNoTapIsLost) {
     using P = TouchPhase;
     feed(finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f));
     input.apply_events();
-    EXPECT_TRUE(input.touch_supported());
+    EXPECT_TRUE(input.touch_in_use());
     ASSERT_EQ(phases(), (std::vector<P>{P::Began}));
     EXPECT_EQ(input.touches()[0].position, (Vec2{50, 150})) << "screen points start at the lower left";
 
@@ -94,7 +94,31 @@ TEST_F(InputTest, PointerPressAndReleaseAreSeparateFramesEvenForAQuickClick) {
     EXPECT_TRUE(input.pointer_released());
     input.apply_events();
     EXPECT_FALSE(input.pointer_released());
-    EXPECT_FALSE(input.touch_supported()) << "a mouse alone is no touch screen";
+    EXPECT_FALSE(input.touch_in_use()) << "a mouse alone is no touch";
+}
+
+// A desktop with a touch screen and a mouse: touches are in use only while a finger is down,
+// so the mouse is read before a touch and after one, and the pointer is fed all along.
+TEST_F(InputTest, TouchIsInUseOnlyWhileAFingerIsDownSoTheMouseIsReadBeforeAndAfter) {
+    feed(mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+    input.apply_events();
+    EXPECT_FALSE(input.touch_in_use());
+    EXPECT_TRUE(input.pointer_pressed());
+
+    feed(mouse(SDL_MOUSEBUTTONUP, 10, 20));
+    feed(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+    input.apply_events();
+    EXPECT_TRUE(input.touch_in_use());
+    EXPECT_TRUE(input.pointer_released()) << "the pointer is fed while a finger is down";
+    feed(finger(SDL_FINGERUP, 7, 0.5f, 0.5f));
+    input.apply_events();
+    EXPECT_TRUE(input.touch_in_use()) << "in the frame that reports the end";
+
+    feed(mouse(SDL_MOUSEBUTTONDOWN, 30, 40));
+    input.apply_events();
+    EXPECT_FALSE(input.touch_in_use()) << "the mouse after a touch";
+    EXPECT_TRUE(input.pointer_pressed());
+    EXPECT_EQ(input.pointer_position(), (Vec2{30, 160}));
 }
 
 TEST_F(InputTest, MouseEventsMadeFromTouchesAreNotAlsoPointerEvents) {

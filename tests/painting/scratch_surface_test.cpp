@@ -159,6 +159,70 @@ TEST_F(ScratchSurfaceTest, SecondFingerIsIgnoredAndNotTakenUpWhenTheFirstLifts) 
     EXPECT_TRUE(stamped(read(s.surface->renderTexture), 40, 100));
 }
 
+// SDL's finger ids are 64 bits: one whose low half reads as -1 is a finger like any other, and
+// one that shares only that low half with the stroke's finger is another finger.
+TEST_F(ScratchSurfaceTest, FingerIdsAreKeptWholeAllSixtyFourBits) {
+    const int64_t first = (int64_t{1} << 32) | 0xFFFFFFFF;
+    const int64_t other = (int64_t{2} << 32) | 0xFFFFFFFF;
+    Scene s = build_scene({.size = {128, 128}});
+    world->step();
+    finger_down(first, at({10, 10}));
+    world->step();
+    EXPECT_EQ(s.surface->fingerId, first);
+    finger_down(other, at({60, 60}));
+    world->step();  // the first finger held still: a hole at (10, 10)
+    finger_move(other, at({100, 60}));
+    world->step();
+    EXPECT_EQ(s.surface->fingerId, first);
+    finger_up(first, at({10, 10}));
+    world->step();
+    EXPECT_EQ(s.surface->fingerId, -1);
+    Image mask = read(s.surface->renderTexture);
+    EXPECT_TRUE(stamped(mask, 10, 10));
+    for (Vec2 p : {Vec2{60, 60}, Vec2{80, 60}, Vec2{100, 60}})
+        EXPECT_FALSE(stamped_near(mask, static_cast<int>(p.x), static_cast<int>(p.y))) << p.x << "," << p.y;
+}
+
+// A desktop with a touch screen and a mouse: the surface follows whichever is used, in
+// either order.
+TEST_F(ScratchSurfaceTest, MouseAndFingerBothScratchInEitherOrder) {
+    for (bool finger_first : {true, false}) {
+        SCOPED_TRACE(finger_first ? "finger, then mouse" : "mouse, then finger");
+        fresh();
+        Scene s = build_scene({.size = {128, 128}});
+        world->step();
+        auto rub_with_finger = [&] {
+            finger_down(5, at({20, 20}));
+            world->run_frames(2);  // Began, then held still: a hole at (20, 20)
+            finger_move(5, at({20, 40}));
+            world->step();
+            finger_up(5, at({20, 40}));
+            world->run_frames(2);
+        };
+        auto rub_with_mouse = [&] {
+            press(at({100, 20}));
+            world->step();
+            move(at({100, 40}));
+            world->step();
+            release(at({100, 40}));
+            world->run_frames(2);
+        };
+        if (finger_first) {
+            rub_with_finger();
+            rub_with_mouse();
+        } else {
+            rub_with_mouse();
+            rub_with_finger();
+        }
+        Image mask = read(s.surface->renderTexture);
+        EXPECT_TRUE(stamped_near(mask, 20, 30)) << "the finger's stroke";
+        EXPECT_TRUE(stamped_near(mask, 100, 30)) << "the mouse's stroke";
+        EXPECT_FALSE(stamped_near(mask, 60, 30)) << "the two strokes are not joined";
+        EXPECT_EQ(s.surface->fingerId, -1);
+        EXPECT_FALSE(s.surface->IsScratching());
+    }
+}
+
 TEST_F(ScratchSurfaceTest, FingerHeldStillStampsEveryFrame) {
     Scene s = build_scene({});
     world->step();

@@ -1,5 +1,6 @@
 // The frame as the game renders it: cameras by depth with their after-render hooks, sprite
-// renderers, overlay canvases, screen capture, and GL objects released with their scenes.
+// renderers, overlay canvases (a kept-alive one across a scene load), screen capture, and GL
+// objects released with their scenes.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -171,6 +172,52 @@ TEST_F(SceneRenderTest, ManySceneLoadsLeaveNoGlObjectBehind) {
     world->step();
     EXPECT_EQ(gl_live_count(GlKind::Texture), textures);
     EXPECT_EQ(gl_live_count(GlKind::Framebuffer), framebuffers);
+}
+
+// The persistent "PopupCanvas" pattern: an overlay canvas under a kept-alive root that is
+// moved, turned and scaled. The canvas stays that root's child through the frames, so it
+// survives the next scene load, and it is still laid out on the screen and drawn there.
+TEST_F(SceneRenderTest, OverlayCanvasUnderAKeptAliveRootSurvivesASceneLoadAndStillDraws) {
+    world->application().set_screen_size(64, 32);
+    world->register_scene(0, "first", [](World& w) {
+        SceneObject& root = w.create("Persistent");
+        root.transform().set_local_position({10, 5, 0});
+        root.transform().set_local_rotation(30);
+        root.transform().set_local_scale({2, 2, 1});
+        w.keep_alive(root);
+        SceneObject& canvas = w.create("PopupCanvas", &root);
+        canvas.add<ui::RectTransform>();
+        canvas.add<ui::Canvas>().reference_resolution = {128, 64};  // scale 0.5 on 64 x 32
+        SceneObject& dialog = w.create("Dialog", &canvas);
+        dialog.add<ui::RectTransform>().set_fixed({0, 1}, {32, 16}, {}, {0, 1});
+        dialog.add<ui::Image>().color = {1, 1, 0, 1};
+        w.create("FirstOnly");
+    });
+    world->register_scene(1, "second", [](World& w) { w.create("SecondOnly"); });
+    world->load_scene_now(0);
+    world->run_frames(3);
+    SceneObject* canvas = world->find_path("Persistent/PopupCanvas");
+    ASSERT_NE(canvas, nullptr) << "the canvas left its kept-alive root";
+    world->load_scene(1);
+    world->run_frames(2);
+
+    ASSERT_EQ(world->find("FirstOnly"), nullptr) << "the scene was replaced";
+    ASSERT_NE(world->find("SecondOnly"), nullptr);
+    ASSERT_EQ(world->find_path("Persistent/PopupCanvas"), canvas) << "the canvas went with the scene";
+    SceneObject* dialog = world->find_path("Persistent/PopupCanvas/Dialog");
+    ASSERT_NE(dialog, nullptr);
+    // The dialog is the screen's top-left 16 x 8 pixels.
+    Vec3 c[4];
+    dialog->get<ui::RectTransform>()->world_corners(c);
+    EXPECT_NEAR(c[1].x, 0, 1e-3);
+    EXPECT_NEAR(c[1].y, 32, 1e-3);
+    EXPECT_NEAR(c[3].x, 16, 1e-3);
+    EXPECT_NEAR(c[3].y, 24, 1e-3);
+    const Color32 yellow{255, 255, 0, 255}, black{0, 0, 0, 255};
+    EXPECT_EQ(screen_pixel(1, 30), yellow);
+    EXPECT_EQ(screen_pixel(14, 25), yellow);
+    EXPECT_EQ(screen_pixel(18, 30), black);
+    EXPECT_EQ(screen_pixel(1, 22), black);
 }
 
 TEST_F(SceneRenderTest, TextDrawsItsGlyphsInItsColourWhereItsAlignmentPutsThem) {

@@ -1,6 +1,8 @@
 // The music and sound singletons on real players, real clips and the dummy audio driver.
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
 #include <filesystem>
 #include <set>
 
@@ -119,6 +121,41 @@ TEST_F(AudioManagersTest, PauseMusicSilencesBothPlayersUntilResumeStartsTheSongA
     world.step();
     EXPECT_TRUE(music_player().is_playing());
     EXPECT_EQ(music_player().time(), 0);
+}
+
+// In the background the music is paused, so silent, until the game returns, and then goes on
+// from where it was. Its clock stands still there, so the every-frame check never finds the
+// song ended and plays it again (which would un-pause the mixer's channel); an effect asked
+// for there starts on the return.
+TEST_F(AudioManagersTest, InTheBackgroundTheMusicIsPausedAndSilentAndGoesOnFromWhereItWas) {
+    world.run_frames(10);
+    AudioPlayer& songs = music_player();
+    const int channel = songs.channel();
+    ASSERT_EQ(Mix_Paused(channel), 0);
+    const double position = songs.time();
+    ASSERT_NEAR(position, 9.0 / 60, 1e-9);
+
+    world.application().set_paused(true);
+    EXPECT_EQ(songs.time(), position) << "the clock stops as the game goes";
+    world.run_frames(30);
+    sound().ButtonSoundClip();
+    world.run_frames(30);  // a second in all: the 0.31 s song would have come round three times
+    EXPECT_EQ(Mix_Paused(channel), 1) << "the music is heard in the background";
+    EXPECT_TRUE(songs.is_playing());
+    EXPECT_EQ(songs.clip(), song0);
+    EXPECT_EQ(songs.time(), position);
+    const int effects = effects_player().channel();
+    EXPECT_EQ(Mix_Playing(effects), 0) << "the effect is heard in the background";
+    EXPECT_EQ(effects_player().time(), 0);
+
+    world.application().set_paused(false);
+    EXPECT_NEAR(songs.time(), position, 1e-9);
+    world.step();
+    EXPECT_EQ(Mix_Paused(channel), 0);
+    EXPECT_EQ(Mix_Playing(channel), 1);
+    EXPECT_NEAR(songs.time(), position + 1.0 / 60, 1e-9);
+    EXPECT_EQ(Mix_Playing(effects), 1);
+    EXPECT_NEAR(effects_player().time(), 1.0 / 60, 1e-9);
 }
 
 TEST_F(AudioManagersTest, OfTwoEffectsInOneFrameOnlyTheSecondPlays) {
