@@ -1,0 +1,18 @@
+#pragma once
+// The game's calls into its ad manager: every one returns at once and yields nothing, and an
+// ad comes up later over whatever scene is then current. They go through the live ad manager
+// when there is one; while there is none (before the services start, in a test without them)
+// each call does nothing but leave one log line, and the game carries on the same way.
+
+namespace lacq::game::ads {
+
+void RequestInterstitial();
+void ShowInterstitial();
+void ShowBanner();
+void HideBanner();
+void ShowAppOpenAd();
+void RateUs();
+void PrivacyPolicy();
+void MoreGames();
+
+}  // namespace lacq::game::ads
