@@ -99,6 +99,19 @@ TEST_F(AnalyticsTest, TheCheckFindsTheEventFileOrNamesWhyNot) {
         EXPECT_EQ(service->default_app() != nullptr, c.expected == DependencyStatus::Available) << c.what;
     }
     EXPECT_STREQ(dependency_status_name(DependencyStatus::UnavailablePermission), "UnavailablePermission");
+
+    // Calls made while a check runs share its answer, each once.
+    make();
+    int first = 0, second = 0;
+    service->check_and_fix_dependencies([&](DependencyStatus) { ++first; });
+    service->check_and_fix_dependencies([&](DependencyStatus) { ++second; });
+    for (int i = 0; i < 2000 && first == 0; ++i) {
+        world->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    world->run_frames(3);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
 }
 
 TEST_F(AnalyticsTest, NamesAreCheckedAsAnalyticsServicesCheckThem) {

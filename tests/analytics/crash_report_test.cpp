@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 struct Ending {
     bool signalled = false;
     int signal = 0;
+    int exit_code = -1;
+    bool operator==(const Ending&) const = default;
 };
 
 // Runs `body` in a forked child that must not come back; returns how the child ended.
@@ -41,7 +43,7 @@ Ending run_child(const std::function<void()>& body) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    return {WIFSIGNALED(status), WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+    return {WIFSIGNALED(status), WIFSIGNALED(status) ? WTERMSIG(status) : 0, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 std::vector<std::string> reports(const fs::path& folder) {
@@ -113,14 +115,16 @@ TEST_F(CrashReportTest, AFatalSignalLeavesAReportAndTheProcessDiesOfIt) {
 }
 
 TEST_F(CrashReportTest, SwitchedOffAgainTheProcessCrashesAsBeforeWithoutAReport) {
-    Ending end = run_child([this] {
+    // "As before" is whatever handled the signal before (the default, or a sanitizer's).
+    Ending never_on = run_child([] { std::raise(SIGFPE); });
+    Ending off_again = run_child([this] {
         CrashReporter reporter(crashes().string());
         reporter.set_report_uncaught_exceptions_as_fatal(true);
         reporter.set_report_uncaught_exceptions_as_fatal(false);
         std::raise(SIGFPE);
     });
-    EXPECT_TRUE(end.signalled);
-    EXPECT_EQ(end.signal, SIGFPE);
+    EXPECT_NE(never_on.exit_code, 0) << "the child crashed";
+    EXPECT_TRUE(off_again == never_on) << off_again.signalled << " " << off_again.signal << " " << off_again.exit_code;
     EXPECT_TRUE(reports(crashes()).empty());
 
     // In this process: the option follows the last switch, and a folder that cannot be made

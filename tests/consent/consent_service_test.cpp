@@ -16,12 +16,6 @@
 #include "tests/render/gl_fixture.h"
 #include "tests/support/temp_dir.h"
 
-// Leak checking: this program opens a GL display (the form tests), and Mesa's driver is gone
-// before the leak check runs, so what it keeps for the process's life cannot be suppressed.
-// The test build's sanitizer set-up skips leak checks for such suites by name; until it names
-// this one, the program says so itself. Memory errors and undefined behaviour are still checked.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace lacq::platform {
 namespace {
 
