@@ -90,10 +90,12 @@ ConsentForm& ConsentForm::create(World& world, ConsentFormActions actions) {
     ui::Image& card = b.image("ConsentCard", root, "panel/popup", kCardSize, kCardPosition, Color::white());
     SceneObject& c = card.object();
     b.text("ConsentTitle", c, kTitle, {880, 70}, {0, 185}, 54, kTitleInk, true);
-    for (int i = 0; i < 3; ++i)
-        b.text("ConsentMessage" + std::to_string(i), c, kMessage[i], {900, 46}, {0, 108.0f - 46.0f * static_cast<float>(i)}, 38,
-               kInk, false)
-            .wrap = false;
+    float line_y = 108;
+    int line = 0;
+    for (const char* words : kMessage) {
+        b.text("ConsentMessage" + std::to_string(line++), c, words, {900, 46}, {0, line_y}, 38, kInk, false).wrap = false;
+        line_y -= 46;
+    }
     b.button("consentPrivacyLink", c, "splash/privacy_link", {480, 68}, {0, -78}, kInk,
              [&form] { form.answer(form.m_actions.open_privacy); });
     b.button("consentDecline", c, "splash/btn_decline", {420, 146}, {-220, -236}, {0.85f, 0.82f, 0.88f, 1},
