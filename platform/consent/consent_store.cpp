@@ -1,0 +1,119 @@
+#include "platform/consent/consent_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace lacq::platform {
+namespace {
+
+std::string utc_time(const char* format) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, format, &tm);
+    return buf;
+}
+
+bool write_all(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+ConsentAnswer ConsentStore::load() {
+    if (m_path.empty()) return ConsentAnswer::None;
+    std::error_code ec;
+    if (!std::filesystem::exists(m_path, ec)) return ConsentAnswer::None;
+    std::ifstream in(m_path, std::ios::binary);
+    if (!in) {
+        move_aside(std::string("cannot be opened: ") + std::strerror(errno));
+        return ConsentAnswer::None;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+        move_aside("not JSON");
+        return ConsentAnswer::None;
+    }
+    auto answer = doc.is_object() ? doc.find("answer") : doc.end();
+    if (!doc.is_object() || answer == doc.end() || !answer->is_string()) {
+        move_aside("no 'answer' text in an object");
+        return ConsentAnswer::None;
+    }
+    if (*answer == "consent") return ConsentAnswer::Consent;
+    if (*answer == "refusal") return ConsentAnswer::Refusal;
+    move_aside("unknown answer " + answer->dump());
+    return ConsentAnswer::None;
+}
+
+bool ConsentStore::save(ConsentAnswer answer) {
+    if (m_path.empty()) {
+        log_warning("consent: nowhere to keep the answer; it lasts for this launch only");
+        return false;
+    }
+    nlohmann::json doc;
+    doc["answer"] = answer == ConsentAnswer::Consent ? "consent" : "refusal";
+    doc["time"] = utc_time("%Y-%m-%dT%H:%M:%SZ");
+    std::string text = doc.dump() + "\n";
+    std::string temp = m_path + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log_error("consent: cannot write '{}': {}; the answer lasts for this launch only", temp, std::strerror(errno));
+        return false;
+    }
+    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+    int write_errno = errno;
+    ::close(fd);
+    if (!ok || ::rename(temp.c_str(), m_path.c_str()) != 0) {
+        if (ok) write_errno = errno;
+        log_error("consent: cannot keep the answer in '{}': {}; it lasts for this launch only", m_path,
+                  std::strerror(write_errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void ConsentStore::move_aside(const std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string base = m_path + ".damaged-" + utc_time("%Y%m%d-%H%M%S");
+    std::string target = base;
+    for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+    fs::rename(m_path, target, ec);
+    if (ec) {
+        log_error("consent: '{}' is not a stored answer ({}), and moving it aside to '{}' failed: {}; the consent "
+                  "status is not yet known and answers last for this launch only",
+                  m_path, why, target, ec.message());
+        m_path.clear();  // never write over a file we could not keep
+        return;
+    }
+    m_moved_aside = target;
+    log_error("consent: '{}' is not a stored answer ({}); moved it aside to '{}'; the consent status is not yet known",
+              m_path, why, target);
+}
+
+}  // namespace lacq::platform
