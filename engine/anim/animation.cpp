@@ -19,6 +19,17 @@ const AnimationClip* Animation::clip(std::string_view name) const {
     return it == m_clips.end() ? nullptr : &it->second;
 }
 
+std::vector<AnimationClip> Animation::clips() const {
+    std::vector<AnimationClip> out;
+    for (const auto& [name, c] : m_clips) out.push_back(c);
+    return out;
+}
+
+void Animation::set_clips(std::vector<AnimationClip> clips) {
+    m_clips.clear();
+    for (AnimationClip& c : clips) add_clip(std::move(c));
+}
+
 double Animation::now() const { return world().time().time(); }
 
 float Animation::time() const {

@@ -10,17 +10,24 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/anim/animation_clip.h"
 #include "engine/core/component.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq {
 
 class Animation : public Behaviour {
 public:
+    static void reflect(scene::Reflector<Animation>& r);
+
     // Adds the clip, replacing one of the same name.
     AnimationClip& add_clip(AnimationClip clip);
     const AnimationClip* clip(std::string_view name) const;
+    // Every clip, by name; setting them replaces the clips held (a scene file's list).
+    std::vector<AnimationClip> clips() const;
+    void set_clips(std::vector<AnimationClip> clips);
 
     // An unknown name writes a log line and changes nothing.
     void play(const std::string& name);
@@ -33,6 +40,7 @@ public:
     float time() const;
 
     void set_autoplay(std::string name) { m_autoplay = std::move(name); }
+    const std::string& autoplay() const { return m_autoplay; }
 
     void on_enable() override;
     void update() override;

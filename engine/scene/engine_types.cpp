@@ -1,9 +1,12 @@
 #include "engine/scene/engine_types.h"
 
+#include "engine/anim/animation.h"
+#include "engine/anim/tween_animation.h"
 #include "engine/audio/audio_player.h"
 #include "engine/automation/probe.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/anim_codecs.h"
 #include "engine/scene/reflect.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -110,6 +113,20 @@ void AudioPlayer::reflect(scene::Reflector<AudioPlayer>& r) {
     r.op("Stop", &AudioPlayer::stop);
 }
 
+void Animation::reflect(scene::Reflector<Animation>& r) {
+    r.property<std::vector<AnimationClip>>("clips", &Animation::clips, &Animation::set_clips);
+    r.property<std::string>("autoplay", &Animation::autoplay, &Animation::set_autoplay);
+}
+
+void TweenAnimation::reflect(scene::Reflector<TweenAnimation>& r) {
+    r.property<TweenSettings>("tween", &TweenAnimation::settings, &TweenAnimation::set_settings);
+    r.op("play", &TweenAnimation::play);
+    r.op("play_backwards", &TweenAnimation::play_backwards);
+    r.op("rewind", &TweenAnimation::rewind);
+    r.op("restart", &TweenAnimation::restart);
+    r.op("pause", &TweenAnimation::pause);
+}
+
 namespace scene {
 
 void register_engine_types() {
@@ -124,6 +141,8 @@ void register_engine_types() {
     types.add<SpriteRenderer>("SpriteRenderer");
     types.add<MeshRenderer>("MeshRenderer");
     types.add<AudioPlayer>("AudioPlayer");
+    types.add<Animation>("Animation");
+    types.add<TweenAnimation>("TweenAnimation");
     types.add<automation::ClickProbe>("ClickProbe");
     types.add<automation::DragProbe>("DragProbe");
 }

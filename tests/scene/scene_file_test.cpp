@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animation.h"
+#include "engine/anim/fadeable.h"
+#include "engine/anim/tween_animation.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/scene/reflect.h"
@@ -264,6 +267,76 @@ TEST_F(SceneFileTest, PrefabInstancesTakeTheirOverridesAndReferToTheirOwnParts) 
     // An override of a part the prefab does not have is a fault of the instance.
     std::string bad = write("bad_override.json", R"({"objects": [{"prefab": "slot_row", "name": "r", "overrides": {"slot9": {}}}]})");
     EXPECT_EQ(check(bad), (std::vector<std::string>{bad + ": objects/r/overrides/slot9: the prefab has no object at 'slot9'"}));
+}
+
+// Keyframe clips and tween presets as scene files write them.
+TEST_F(SceneFileTest, ClipsAndTweensComeFromTheFileAndPlayByName) {
+    std::string path = write("anim.json", R"({"objects": [
+        {"name": "menu", "components": [{"type": "Animation", "clips": [
+            {"name": "Out", "tracks": {"PositionY": [[0, 0], [0.5, -170, "OutQuad"]], "Alpha": [[0, 0], [0.5, 1]]}},
+            {"name": "Spin", "loop": true, "tracks": {"Rotation": [[0, 0], [1, 360]]}}]},
+            {"type": "Image"}]},
+        {"name": "popup", "components": [{"type": "TweenAnimation",
+            "tween": {"type": "Scale", "from": [0, 0, 1], "to": [1, 1, 1], "duration": 0.5, "ease": "Linear"}}]}]})");
+    load(path);
+    SceneObject* menu = world.find_path("menu");
+    auto* clips = menu->get<Animation>();
+    ASSERT_NE(clips, nullptr);
+    ASSERT_NE(clips->clip("Spin"), nullptr);
+    EXPECT_TRUE(clips->clip("Spin")->loop());
+    clips->play("Out");
+    world.run_frames(31);
+    EXPECT_FLOAT_EQ(menu->transform().local_position().y, -170);
+    EXPECT_FLOAT_EQ(object_alpha(*menu), 1);
+
+    // The tween autoplays from its start; played backwards it shrinks back to nothing.
+    SceneObject* popup = world.find_path("popup");
+    world.run_frames(31);
+    EXPECT_FLOAT_EQ(popup->transform().local_scale().x, 1);
+    auto* tween = popup->get<TweenAnimation>();
+    TypeRegistry::global().of(*tween)->op("play_backwards")->call(*tween, 0);
+    world.run_frames(31);
+    EXPECT_FLOAT_EQ(popup->transform().local_scale().x, 0);
+
+    // What the driver's get answers.
+    scene::Json dumped = TypeRegistry::global().of(*clips)->field("clips")->dump(*clips);
+    EXPECT_EQ(dumped[0]["name"], "Out");
+    EXPECT_EQ(dumped[0]["tracks"]["PositionY"][1], (scene::Json{0.5, -170, "OutQuad"}));
+}
+
+TEST_F(SceneFileTest, ABrokenClipOrTweenIsOneLineNamingItsPlace) {
+    struct Case {
+        const char* what;
+        const char* component;
+        std::string line;  // after "<file>: objects/a/"
+    };
+    const Case cases[] = {
+        {"clip without a name", R"({"type": "Animation", "clips": [{"tracks": {}}]})",
+         "Animation/clips[0]: a clip needs a \"name\""},
+        {"unknown channel", R"({"type": "Animation", "clips": [{"name": "x", "tracks": {"Colour": [[0, 1]]}}]})",
+         "Animation/clips[0]/tracks/Colour: expected a channel, one of \"PositionX\" \"PositionY\" \"PositionZ\" "
+         "\"ScaleX\" \"ScaleY\" \"ScaleZ\" \"Rotation\" \"Alpha\""},
+        {"short key", R"({"type": "Animation", "clips": [{"name": "x", "tracks": {"Alpha": [[0, 1], [1]]}}]})",
+         "Animation/clips[0]/tracks/Alpha[1]: expected a key [time, value] or [time, value, ease], got [1]"},
+        {"unknown ease", R"({"type": "Animation", "clips": [{"name": "x", "tracks": {"Alpha": [[0, 1, "Bouncy"]]}}]})",
+         "Animation/clips[0]/tracks/Alpha[0]: expected an ease, one of \"Linear\" \"InQuad\" \"OutQuad\" "
+         "\"InOutQuad\" \"OutBack\" \"Step\", got \"Bouncy\""},
+        {"unknown clip key", R"({"type": "Animation", "clips": [{"name": "x", "speed": 2}]})",
+         "Animation/clips[0]/speed: unknown key 'speed'"},
+        {"unknown tween type", R"({"type": "TweenAnimation", "tween": {"type": "Wobble"}})",
+         "TweenAnimation/tween/type: expected one of \"Move\" \"Scale\" \"Rotate\" \"Fade\" \"PunchScale\", "
+         "got \"Wobble\""},
+        {"tween target of two", R"({"type": "TweenAnimation", "tween": {"to": [1, 2]}})",
+         "TweenAnimation/tween/to: expected [x, y, z], got [1,2]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path =
+            write("bad_anim.json", std::string(R"({"objects": [{"name": "a", "components": [)") + c.component + "]}]}");
+        std::vector<std::string> lines = check(path);
+        ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "no error" : lines[0] + " and more");
+        EXPECT_EQ(lines[0], path + ": objects/a/" + c.line);
+    }
 }
 
 TEST_F(SceneFileTest, TheGameShipsNoBrokenSceneFile) {
