@@ -2,6 +2,8 @@
 
 #include "engine/scene/engine_types.h"
 #include "engine/scene/reflect.h"
+#include "game/makeover/GameManager.h"
+#include "game/makeover/subManager.h"
 #include "game/painting/ColornailManager.h"
 #include "game/painting/EraseProgress.h"
 #include "game/painting/Tintaro.h"
@@ -34,6 +36,9 @@ void register_types() {
     types.add<nailScratch>("nailScratch");
     types.add<nailProgress>("nailProgress");
     types.add<ColornailManager>("ColornailManager");
+    // The makeover scene.
+    types.add<GameManager>("GameManager");
+    types.add<subManager>("subManager");
 }
 
 }  // namespace lacq::game
