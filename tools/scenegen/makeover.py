@@ -348,14 +348,7 @@ def the_hand():
         children.append(finger_set(f"{field}0", None, slots_shown=False))
         for k in range(1, count(prefix) + 1):
             children.append(finger_set(f"{field}{k}", lambda i, k=k: f"{folder}/{folder}{k - 1}", slots_shown=False))
-    for f in NAILS["fingers"]:
-        b = f["index"] + 1
-        rect, rot = box_rect(f["ring"])
-        for r in range(count("ring")):
-            ring = {"prefab": "worn_ring", "name": f"finger{b}rings{r}", "rect": rect, "rotation": rot,
-                    "components": [image(f"ring/ring{r}")]}
-            children.append(ring)
-    # Tap targets over the nails (the close-up binds them), and the ring markers above them.
+    # Tap targets over the nails (the close-up binds them), the ring markers above them.
     for f in NAILS["fingers"]:
         rect, rot = box_rect(f, (150, 200))
         children.append(obj(f"touchingfinger{f['index']}", rect, [image(None, raycast=True, color=CLEAR),
@@ -364,8 +357,18 @@ def the_hand():
         x, y = hand_point(*f["ring"]["centre"])
         size = 124 / HAND_SCALE
         children.append(obj(f"fingerpos{f['index']}", at(x, y, size, size),
-                            [image("ui/marker", raycast=True), button(call("ringingcheck", f["index"] + 1)), bob()],
+                            [image("ui/marker", raycast=True, color=[1, 1, 1, 0.85]),
+                             button(call("ringingcheck", f["index"] + 1)), bob()],
                             active=False))
+    # The rings sit over the markers, which stay shown around them; a tap on a ring reaches
+    # the marker beneath.
+    for f in NAILS["fingers"]:
+        b = f["index"] + 1
+        rect, rot = box_rect(f["ring"])
+        for r in range(count("ring")):
+            ring = {"prefab": "worn_ring", "name": f"finger{b}rings{r}", "rect": rect, "rotation": rot,
+                    "components": [image(f"ring/ring{r}")]}
+            children.append(ring)
     return obj("hand", at(0, HAND_TOP - SCREEN_H, HAND_W, HAND_H, anchor=(0.5, 1), pivot=(0.5, 1)), children=children,
                scale=HAND_SCALE)
 
@@ -579,11 +582,12 @@ def overlays_canvas():
         obj("words", at(0, -290, 700, 110), [text("Welcome back! Ready for a new look?", 46)]),
         obj("welcomepnalok", at(0, -430, 360, 160), [image("ui/btn_ok", raycast=True), button(call("welcomepnalok"))]),
     ]))
-    pop = obj("tutNailPopUp", screen(600, 980, 560, 193), [
+    # Over the top bar, its tail towards the fingers, clear of every nail and ring.
+    pop = obj("tutNailPopUp", screen(SCREEN_W / 2, TOP_Y - 10, 620, 213), [
         image("hint/bubble"),
         {"type": "TweenAnimation", "tween": {"type": "Scale", "from": [0, 0, 1], "to": [1, 1, 1], "duration": 0.35,
                                              "ease": "OutBack"}}],
-        [obj("words", at(0, 8, 480, 140), [text("Tap a nail to start painting!", 42)])], active=False)
+        [obj("words", at(0, 8, 520, 150), [text("Tap a nail to start painting!", 44)])], active=False)
     ending = overlay("tutorialEndingContainer", card("tutorialEndingPanel", "panel/tutorial_end", 880, 900, [
         obj("words", at(0, -210, 700, 110), [text("Your first nail is done!", 48)]),
         obj("EndTutorial", at(0, -360, 360, 160), [image("ui/btn_ok", raycast=True), button(call("EndTutorial"))]),
