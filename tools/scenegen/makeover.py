@@ -471,10 +471,21 @@ def ring_hint():
     return pointing_hand("ringtutoial", x + 30, y - 50)
 
 
+def nail_pop_up():
+    # At the top, its tail towards the fingers, clear of every nail and ring; the menu and the
+    # footer panels draw over it.
+    return obj("tutNailPopUp", screen(SCREEN_W / 2, TOP_Y - 10, 620, 213), [
+        image("hint/bubble"),
+        {"type": "TweenAnimation", "tween": {"type": "Scale", "from": [0, 0, 1], "to": [1, 1, 1], "duration": 0.35,
+                                             "ease": "OutBack"}}],
+        [obj("words", at(0, 8, 520, 150), [text("Tap a nail to start painting!", 44)])], active=False)
+
+
 def main_canvas():
     children = [obj(f"bg_images{i}", {"stretch": 0}, [image(f"bg/bg{i}")], active=i == 0) for i in range(count("bg"))]
     children.append(the_hand())
     children.append(ring_hint())
+    children.append(nail_pop_up())
     children += top_bar()
     children.append(footer())
     return obj("maincanvas", None, [{"type": "Canvas", "sort_order": 0}], children)
@@ -579,15 +590,8 @@ def overlay(name, card_obj=None, extra=None):
 
 def overlays_canvas():
     welcome = overlay("welcomepanel", card("strtpnel", "panel/welcome", 900, 1000, [
-        obj("words", at(0, -290, 700, 110), [text("Welcome back! Ready for a new look?", 46)]),
         obj("welcomepnalok", at(0, -430, 360, 160), [image("ui/btn_ok", raycast=True), button(call("welcomepnalok"))]),
     ]))
-    # Over the top bar, its tail towards the fingers, clear of every nail and ring.
-    pop = obj("tutNailPopUp", screen(SCREEN_W / 2, TOP_Y - 10, 620, 213), [
-        image("hint/bubble"),
-        {"type": "TweenAnimation", "tween": {"type": "Scale", "from": [0, 0, 1], "to": [1, 1, 1], "duration": 0.35,
-                                             "ease": "OutBack"}}],
-        [obj("words", at(0, 8, 520, 150), [text("Tap a nail to start painting!", 44)])], active=False)
     ending = overlay("tutorialEndingContainer", card("tutorialEndingPanel", "panel/tutorial_end", 880, 900, [
         obj("words", at(0, -210, 700, 110), [text("Your first nail is done!", 48)]),
         obj("EndTutorial", at(0, -360, 360, 160), [image("ui/btn_ok", raycast=True), button(call("EndTutorial"))]),
@@ -606,7 +610,7 @@ def overlays_canvas():
         {"type": "TweenAnimation", "tween": {"type": "Fade", "from": [0, 0, 0], "to": [1, 0, 0], "duration": 0.2}}],
         active=False)
     loading = obj("loading", {"stretch": 0}, [image("panel/loading", raycast=True)], active=False)
-    children = [welcome, pop, ending, apply_all, unlock, picture, waiting, loading]
+    children = [welcome, ending, apply_all, unlock, picture, waiting, loading]
     return obj("overlays", None, [{"type": "Canvas", "sort_order": 20}], children)
 
 
