@@ -85,17 +85,55 @@ TEST(MakeoverEndToEnd, AFreshDataFolderStartsTheTutorialAndItsHintsFollowThePlay
     });
 }
 
+// A first run writes the first-run values; the tutorial is then behind the player.
+void returning_player(const std::string& dir) {
+    ASSERT_EQ(test::run_game({"--headless", "--scene", "3", "--frames", "2", "--data-dir", dir}).exit_code, 0);
+    PrefStore prefs(dir + "/prefs.db");
+    ASSERT_EQ(prefs.get_int("bg4"), 1);
+    prefs.set_int("tutorial", 1);
+    ASSERT_TRUE(prefs.save());
+}
+
+TEST(MakeoverEndToEnd, EveryItemOfEveryFooterPanelTakesItsOwnTap) {
+    test::TempDir data;
+    std::string dir = data.path().string();
+    returning_player(dir);
+    const std::pair<const char*, int> panels[] = {
+        {"skinToneSelection", 4}, {"bg_img_change", 6}, {"simplenalSelection", 10}, {"naildesginsSelection", 10},
+        {"ringbtn", 10}};
+    std::vector<Step> steps = {step(frames(3)), step(tap("welcomepnalok")), step({{"cmd", "wait"}, {"seconds", 1}})};
+    for (int k = 0; k < 5; ++k) {
+        auto [op, count] = panels[k];
+        std::string panel = "maincanvas/footer/footerslider" + std::to_string(k) + "/";
+        for (int i = 0; i < count; ++i) {
+            // Each choice may change the hand; the panel stays open for the next item.
+            std::string item = std::string(op) + "_" + std::to_string(i);
+            steps.push_back(step(tap("footersliderSelection_" + std::to_string(k))));
+            steps.push_back(step(tap(item), hit(panel + item)));
+        }
+    }
+    // The ring panel's sets and the button that takes every ring off.
+    for (int i = 0; i < 5; ++i) {
+        std::string ring = "ringset1_" + std::to_string(i);
+        steps.push_back(step(tap(ring), hit("maincanvas/footer/footerslider4/ringsetpanels0/" + ring)));
+    }
+    steps.push_back(step(tap("ringearseall"), hit("maincanvas/footer/footerslider4/ringearseall")));
+    for (int f = 0; f < 5; ++f) {
+        std::string marker = "fingerpos" + std::to_string(f);
+        steps.push_back(step(tap(marker), hit("maincanvas/hand/" + marker)));
+    }
+    // Home, once the menu has slid out, goes to the main menu.
+    steps.push_back(step(tap("settingBtn")));
+    steps.push_back(step(frames(30)));
+    steps.push_back(step(tap("homeBtn"), hit("maincanvas/menu/homeBtn")));
+    steps.push_back(step({{"cmd", "scene"}}, {{"ok", true}, {"index", 2}}));
+    play(dir, steps);
+}
+
 TEST(MakeoverEndToEnd, AReturningPlayerDressesTheHandPutsOnARingAndUsesTheMenu) {
     test::TempDir data;
     std::string dir = data.path().string();
-    // A first run writes the first-run values; the tutorial is then behind the player.
-    ASSERT_EQ(test::run_game({"--headless", "--scene", "3", "--frames", "2", "--data-dir", dir}).exit_code, 0);
-    {
-        PrefStore prefs(dir + "/prefs.db");
-        ASSERT_EQ(prefs.get_int("bg4"), 1);
-        prefs.set_int("tutorial", 1);
-        ASSERT_TRUE(prefs.save());
-    }
+    returning_player(dir);
     std::vector<Step> steps = {
         step(frames(3)),
         step(find("welcomepanel"), shown(true)),
