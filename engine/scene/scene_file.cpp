@@ -86,7 +86,7 @@ public:
             if (!base) return nullptr;
             out = resolve(*base, place, depth + 1);
             if (out.is_null()) return nullptr;
-            merge_instance(out, object, place);
+            merge_instance(out, object);
             if (object.contains("overrides")) apply_overrides(out, object["overrides"], place);
         } else if (object.contains("overrides")) {
             error(place + "/overrides", "overrides are for prefab instances; this object names no prefab");
@@ -190,7 +190,7 @@ private:
     // The instance's own keys over the prefab's root: plain keys replace, the rectangle is
     // patched key by key, components are matched by type (their fields patched, new types
     // added) and children are added after the prefab's.
-    void merge_instance(Json& base, const Json& instance, const std::string& place) {
+    void merge_instance(Json& base, const Json& instance) {
         for (auto& [key, value] : instance.items()) {
             if (kInstanceKeys.count(key) || key == "comment") continue;
             if (key == "rect" && base.contains("rect") && base["rect"].is_object() && value.is_object()) {
@@ -243,7 +243,7 @@ private:
             } else if (!changes.is_object()) {
                 error(place + "/overrides/" + path, "expected an object of changes, got " + describe(changes));
             } else {
-                merge_instance(*target, changes, place + "/overrides/" + path);
+                merge_instance(*target, changes);
             }
         }
     }
