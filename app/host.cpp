@@ -14,6 +14,9 @@
 #include "engine/render/sprite_library.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_renderer.h"
+#include "platform/analytics/analytics_service.h"
+#include "platform/consent/consent_service.h"
+#include "platform/remote_config/remote_config.h"
 
 namespace lacq::app {
 namespace {
@@ -108,8 +111,10 @@ World& Host::reset_world() {
 }
 
 void Host::drop_world() {
+    m_analytics.reset();
+    m_consent.reset();
+    m_remote_config.reset();
     m_world.reset();
-    // The platform services are released here, after the world.
     m_ui_renderer.reset();
     m_ui_events.reset();
     m_event_pump.reset();
@@ -163,12 +168,22 @@ void Host::make_world() {
 }
 
 void Host::create_platform_services() {
-    // The platform services (platform/: ads, consent, remote configuration, analytics,
-    // gallery, links) are created here, once per world: each owned by a member declared
-    // between the world's systems and m_world, configured from m_settings (or reading
-    // world.service<Settings>() itself), handed the world's main-thread queue for its
-    // completions, and provided with world.provide(...). drop_world() releases them after
-    // the world. None exists yet.
+    // Each keeps its files in the data folder; a host without one (most test fixtures) runs
+    // without services, as a game whose services never answered.
+    World& world = *m_world;
+    const std::string& data = m_options.data_dir;
+    if (data.empty()) return;
+    m_remote_config = std::make_unique<platform::RemoteConfig>(
+        world, platform::RemoteConfigSettings::from_settings(m_settings.json("remote_config"), data));
+    world.provide(*m_remote_config);
+    Application* app = &world.application();
+    m_consent = std::make_unique<platform::ConsentService>(
+        world, platform::ConsentSettings::from_json(m_settings.json("consent")),
+        [app](const std::string& url) { app->open_url(url); });
+    world.provide(*m_consent);
+    m_analytics = std::make_unique<platform::AnalyticsService>(
+        world, platform::AnalyticsSettings::from_json(m_settings.json("analytics")));
+    world.provide(*m_analytics);
 }
 
 }  // namespace lacq::app

@@ -2,6 +2,8 @@
 
 #include "engine/scene/engine_types.h"
 #include "engine/scene/reflect.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/RemoteConfigManager.h"
 #include "game/painting/ColornailManager.h"
 #include "game/painting/EraseProgress.h"
 #include "game/painting/Tintaro.h"
@@ -27,6 +29,9 @@ void register_types() {
     types.add<TypingManager>("TypingManager");
     types.add<rotating>("rotating");
     types.add<PlaceholderScreen>("PlaceholderScreen");
+    // The services' side of the game.
+    types.add<AdsManager>("AdsManager");
+    types.add<RemoteConfigManager>("RemoteConfigManager");
     // The polish painting engine.
     types.add<Tintaro>("Tintaro");
     types.add<EraseProgress>("EraseProgress");
