@@ -14,6 +14,8 @@
 #include "engine/render/sprite_library.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_renderer.h"
+#include "platform/ads/primary_ad_network.h"
+#include "platform/ads/secondary_ad_network.h"
 #include "platform/analytics/analytics_service.h"
 #include "platform/consent/consent_service.h"
 #include "platform/remote_config/remote_config.h"
@@ -111,6 +113,8 @@ World& Host::reset_world() {
 }
 
 void Host::drop_world() {
+    m_secondary_ads.reset();
+    m_primary_ads.reset();
     m_analytics.reset();
     m_consent.reset();
     m_remote_config.reset();
@@ -184,6 +188,13 @@ void Host::create_platform_services() {
     m_analytics = std::make_unique<platform::AnalyticsService>(
         world, platform::AnalyticsSettings::from_json(m_settings.json("analytics")));
     world.provide(*m_analytics);
+    platform::HouseAdsSettings house_ads = platform::HouseAdsSettings::from_json(m_settings.json("house_ads"));
+    m_primary_ads = std::make_unique<platform::PrimaryAdNetwork>(world, house_ads);
+    m_primary_ads->set_link_opener([app](const std::string& url) { app->open_url(url); });
+    world.provide(*m_primary_ads);
+    m_secondary_ads = std::make_unique<platform::SecondaryAdNetwork>(world, house_ads);
+    m_secondary_ads->set_link_opener([app](const std::string& url) { app->open_url(url); });
+    world.provide(*m_secondary_ads);
 }
 
 }  // namespace lacq::app

@@ -37,6 +37,8 @@ class UiRenderer;
 
 namespace lacq::platform {
 class AnalyticsService;
+class PrimaryAdNetwork;
+class SecondaryAdNetwork;
 class ConsentService;
 class RemoteConfig;
 }  // namespace lacq::platform
@@ -134,6 +136,8 @@ private:
     std::unique_ptr<platform::RemoteConfig> m_remote_config;
     std::unique_ptr<platform::ConsentService> m_consent;
     std::unique_ptr<platform::AnalyticsService> m_analytics;
+    std::unique_ptr<platform::PrimaryAdNetwork> m_primary_ads;
+    std::unique_ptr<platform::SecondaryAdNetwork> m_secondary_ads;
 };
 
 struct Host::Key {
