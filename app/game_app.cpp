@@ -70,8 +70,14 @@ void drive(automation::Driver& driver, std::istream& in) {
 }  // namespace
 
 int print_prefs(const Options& options) {
+    // A command that only reads writes nothing: with no saved state there is nothing to open,
+    // and neither the folder nor the file is made.
     std::string dir = data_dir_of(options);
-    if (!make_data_dir(dir)) return 1;
+    std::error_code ec;
+    if (!std::filesystem::exists(dir + "/prefs.db", ec)) {
+        std::printf("{}\n");
+        return 0;
+    }
     PrefStore prefs(dir + "/prefs.db");
     std::printf("%s\n", automation::prefs_to_json(prefs).dump().c_str());
     return 0;
@@ -121,8 +127,11 @@ int run_game(const Options& options) {
     Log::open_file(dir + "/log.txt");
     Host::Created created = Host::create(host_options, std::move(*settings.settings));
     if (!created) {
+        // One line for the person at the terminal; the log file keeps it too.
         std::fprintf(stderr, "lacqueria: %s\n", created.error.c_str());
+        Log::set_stderr_enabled(false);
         log_error("{}", created.error);
+        Log::set_stderr_enabled(true);
         Log::close_file();
         return created.exit_status;
     }

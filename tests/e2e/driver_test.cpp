@@ -281,6 +281,24 @@ TEST(DriverTest, CheckScenesNamesEveryFault) {
     EXPECT_EQ(faulty.out, bad + ": objects/MusicManager/MusicManager/song: unknown field 'song' of MusicManager\n");
 }
 
+// A window with no display to put it on, and a read of saved state that is not there: one line
+// each, and nothing made on disk.
+TEST(DriverTest, NoDisplayIsOneLineAndPrintPrefsOnAFreshFolderWritesNothing) {
+    test::TempDir data;
+    // The tests run with SDL's offscreen driver, which shows nothing: a windowed run refuses it.
+    auto windowed = test::run_game({"--frames", "1", "--data-dir", data.path().string()});
+    EXPECT_EQ(windowed.exit_code, 1);
+    std::vector<std::string> lines = test::split_lines(windowed.err);
+    ASSERT_EQ(lines.size(), 1u) << windowed.err;
+    EXPECT_NE(lines[0].find("lacqueria: there is no display to open a window on"), std::string::npos) << lines[0];
+
+    fs::path fresh = data.path() / "never-played";
+    auto printed = test::run_game({"--print-prefs", "--data-dir", fresh.string()});
+    EXPECT_EQ(printed.exit_code, 0) << printed.err;
+    EXPECT_EQ(printed.out, "{}\n");
+    EXPECT_FALSE(fs::exists(fresh)) << "a command that only reads made the data folder";
+}
+
 TEST(DriverTest, UnusableStartIsOneErrorAndStatusTwo) {
     test::TempDir data;
     struct Case {
