@@ -1,0 +1,38 @@
+#include "game/shell/SplashManager.h"
+
+#include "engine/core/world.h"
+#include "engine/scene/reflect.h"
+#include "game/shell/ads_calls.h"
+
+namespace lacq::game {
+
+void SplashManager::reflect(scene::Reflector<SplashManager>& r) {
+    r.field("loading", &SplashManager::loading);
+    r.field("privacyPolicyUrl", &SplashManager::privacyPolicyUrl);
+    r.op("consentGiven", &SplashManager::consentGiven);
+    r.op("consentNotGiven", &SplashManager::consentNotGiven);
+    r.op("privacyPolicyClicked", &SplashManager::privacyPolicyClicked);
+}
+
+void SplashManager::start() {
+    world().time().set_time_scale(1);
+    HideBanner(world());
+}
+
+// The button stays live on purpose: every press runs its own routine.
+void SplashManager::consentGiven() { start_routine(OpenMenu()); }
+
+// The splash stays until consent is given.
+void SplashManager::consentNotGiven() {}
+
+void SplashManager::privacyPolicyClicked() { world().application().open_url(privacyPolicyUrl); }
+
+Routine SplashManager::OpenMenu() {
+    if (loading) loading->set_active(true);
+    co_await WaitForSeconds{6};
+    ShowAppOpenAd(world());
+    co_await WaitForSeconds{4};
+    world().load_scene(1);
+}
+
+}  // namespace lacq::game
