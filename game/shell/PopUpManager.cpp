@@ -4,7 +4,7 @@
 #include "engine/scene/reflect.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/shell/ads_calls.h"
+#include "game/ads/ads_calls.h"
 #include "game/shell/persistent_singleton.h"
 
 namespace lacq::game {
@@ -75,7 +75,7 @@ void PopUpManager::quitGame() {
 }
 
 void PopUpManager::RatingYesPressed() {
-    RateUs(world());
+    ads::RateUs();
     OKPressed();
 }
 

@@ -8,7 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/scene/reflect.h"
 #include "engine/ui/image.h"
-#include "game/shell/ads_calls.h"
+#include "game/ads/ads_calls.h"
 
 namespace lacq::game {
 
@@ -69,7 +69,7 @@ void Rating1::StarSelected(int i) {
     for (int k = 0; k <= i && k < kStars; ++k) light(k);
 }
 
-void Rating1::RateUs() { game::RateUs(world()); }
+void Rating1::RateUs() { ads::RateUs(); }
 
 void Rating1::CloseRateUs() {
     show(yesbtn, false);

@@ -2,7 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/scene/reflect.h"
-#include "game/shell/ads_calls.h"
+#include "game/ads/ads_calls.h"
 
 namespace lacq::game {
 
@@ -16,7 +16,7 @@ void SplashManager::reflect(scene::Reflector<SplashManager>& r) {
 
 void SplashManager::start() {
     world().time().set_time_scale(1);
-    HideBanner(world());
+    ads::HideBanner();
 }
 
 // The button stays live on purpose: every press runs its own routine.
@@ -30,7 +30,7 @@ void SplashManager::privacyPolicyClicked() { world().application().open_url(priv
 Routine SplashManager::OpenMenu() {
     if (loading) loading->set_active(true);
     co_await WaitForSeconds{6};
-    ShowAppOpenAd(world());
+    ads::ShowAppOpenAd();
     co_await WaitForSeconds{4};
     world().load_scene(1);
 }

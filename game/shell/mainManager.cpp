@@ -3,8 +3,8 @@
 #include "engine/core/world.h"
 #include "engine/scene/reflect.h"
 #include "engine/ui/image.h"
+#include "game/ads/ads_calls.h"
 #include "game/shell/PopUpManager.h"
-#include "game/shell/ads_calls.h"
 #include "game/shell/shell_audio.h"
 
 namespace lacq::game {
@@ -29,8 +29,8 @@ void mainManager::reflect(scene::Reflector<mainManager>& r) {
 
 void mainManager::start() {
     world().time().set_time_scale(1);
-    ShowBanner(world());
-    RequestInterstitial(world());
+    ads::ShowBanner();
+    ads::RequestInterstitial();
     show_mute_state(world().prefs().get_int("Image"));
 }
 
@@ -50,19 +50,19 @@ void mainManager::playbtn() {
 Routine mainManager::showad() {
     if (loadingpanel) loadingpanel->set_active(true);
     co_await WaitForSeconds{3};
-    ShowInterstitial(world());
+    ads::ShowInterstitial();
     // The interstitial comes up over the makeover scene; the load does not wait for it.
     world().load_scene(3);
 }
 
 void mainManager::P_policy() {
     click_sound(world());
-    PrivacyPolicy(world());
+    ads::PrivacyPolicy();
 }
 
 void mainManager::more() {
     click_sound(world());
-    MoreGames(world());
+    ads::MoreGames();
 }
 
 // The rating button's own sound; the scene binds it to the star panel as well.
@@ -97,7 +97,7 @@ void mainManager::rateusclose() {
 
 void mainManager::rateusbuttonclick() {
     click_sound(world());
-    RateUs(world());
+    ads::RateUs();
 }
 
 }  // namespace lacq::game

@@ -1,7 +1,8 @@
 #pragma once
 // The game's own scene files, loaded into a world as the game loads them, on the virtual clock
-// with real audio players (SDL's dummy driver) and a real preference file. Ad calls are
-// recorded instead of logged. No window: widgets are pressed through their buttons, which
+// with real audio players (SDL's dummy driver) and a real preference file. No ad manager is
+// live, so each call the shell makes on it is the one log line the ad seam leaves, which is
+// how these tests see the calls. No window: widgets are pressed through their buttons, which
 // runs the scene's bindings exactly as a tap does, and sprites are checked by name.
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 #include "engine/ui/text.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/types.h"
-#include "game/shell/ads_calls.h"
 #include "tests/support/temp_dir.h"
 
 namespace lacq::game::test_flow {
@@ -30,12 +30,11 @@ protected:
     FlowTest() {
         world.add_system(audio);
         world.set_prefs(std::make_unique<PrefStore>(prefs_path()));
-        set_ad_call_handler([this](World&, AdCall call) { ads.push_back(call); });
+        clear_ads();
         register_types();
         scene::AssetFolders folders{LACQ_SOURCE_ASSETS, std::string(LACQ_BUILD_ASSETS) + "/sounds"};
         for (auto& e : scene::register_scene_files(world, folders)) ADD_FAILURE() << e.line();
     }
-    ~FlowTest() override { set_ad_call_handler({}); }
 
     std::string prefs_path() const { return dir.file("prefs.db"); }
 
@@ -59,7 +58,7 @@ protected:
         run_for(10.2);
         run_for(1.2);
         ASSERT_EQ(world.scene_index(), 2);
-        ads.clear();
+        clear_ads();
     }
 
     SceneObject& object(const std::string& path) {
@@ -76,9 +75,22 @@ protected:
         ASSERT_TRUE(o.active_in_hierarchy()) << path << " is not on screen";
         o.get<ui::Button>()->click();
     }
-    int count(AdCall call) const {
+    // The ad manager's operations called since the last clear_ads, in order.
+    std::vector<std::string> ad_calls() const {
+        std::vector<std::string> out;
+        const std::string head = "ads: ", tail = " with no ad manager live";
+        for (const std::string& line : Log::lines_since(m_ads_from)) {
+            size_t at = line.find(head);
+            size_t end = line.rfind(tail);
+            if (at != std::string::npos && end != std::string::npos && end > at)
+                out.push_back(line.substr(at + head.size(), end - at - head.size()));
+        }
+        return out;
+    }
+    void clear_ads() { m_ads_from = Log::line_count(); }
+    int count(const std::string& call) const {
         int n = 0;
-        for (AdCall c : ads) n += c == call;
+        for (const std::string& c : ad_calls()) n += c == call;
         return n;
     }
 
@@ -88,7 +100,9 @@ protected:
     test::TempDir dir;
     AudioSystem audio;
     World world;
-    std::vector<AdCall> ads;
+
+private:
+    size_t m_ads_from = 0;
 };
 
 }  // namespace lacq::game::test_flow

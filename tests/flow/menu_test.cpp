@@ -31,7 +31,7 @@ TEST_F(FlowTest, TheMenusFirstFrameAppliesTheMuteSwitch) {
         if (c.image) world.prefs().set_int("Image", *c.image);
         music().set_mute(c.muted_before);
         effects().set_mute(c.muted_before);
-        ads.clear();
+        clear_ads();
         world.load_scene(2);
         world.step();
         ASSERT_EQ(world.scene_index(), 2);
@@ -39,8 +39,8 @@ TEST_F(FlowTest, TheMenusFirstFrameAppliesTheMuteSwitch) {
         EXPECT_EQ(sprite_of("soundBtn"), c.sprite);
         EXPECT_EQ(music().mute(), c.muted_after);
         EXPECT_EQ(effects().mute(), c.muted_after);
-        EXPECT_EQ(count(AdCall::ShowBanner), 1);
-        EXPECT_EQ(count(AdCall::RequestInterstitial), 1);
+        EXPECT_EQ(count("ShowBanner"), 1);
+        EXPECT_EQ(count("RequestInterstitial"), 1);
         EXPECT_EQ(world.time().time_scale(), 1.0f);
     }
 }
@@ -89,10 +89,10 @@ TEST_F(FlowTest, PlayShowsTheLoadingPanelThenAnInterstitialAndTheMakeoverSceneAf
     EXPECT_EQ(effects().clip()->name(), "button");
     EXPECT_TRUE(active("loadingpanel"));
     run_for(2.9);
-    EXPECT_EQ(count(AdCall::ShowInterstitial), 0);
+    EXPECT_EQ(count("ShowInterstitial"), 0);
     EXPECT_EQ(world.scene_index(), 2);
     run_for(0.2);
-    EXPECT_EQ(count(AdCall::ShowInterstitial), 1);
+    EXPECT_EQ(count("ShowInterstitial"), 1);
     EXPECT_EQ(world.scene_index(), 3);
     // The placeholder of the makeover scene leads home to the menu.
     press("home");
@@ -103,16 +103,16 @@ TEST_F(FlowTest, PlayShowsTheLoadingPanelThenAnInterstitialAndTheMakeoverSceneAf
 TEST_F(FlowTest, TheLinkButtonsClickAndCallTheirAdManagerOperations) {
     struct Case {
         const char* button;
-        AdCall call;
+        const char* call;
     };
-    const Case cases[] = {{"P_policy", AdCall::PrivacyPolicy}, {"more", AdCall::MoreGames}};
+    const Case cases[] = {{"P_policy", "PrivacyPolicy"}, {"more", "MoreGames"}};
     reach_menu();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        ads.clear();
+        clear_ads();
         effects().stop();
         press(c.button);
-        EXPECT_EQ(ads, std::vector<AdCall>{c.call});
+        EXPECT_EQ(ad_calls(), std::vector<std::string>{c.call});
         EXPECT_EQ(effects().clip()->name(), "button");
         EXPECT_TRUE(effects().is_playing());
         EXPECT_EQ(world.scene_index(), 2);

@@ -72,16 +72,16 @@ TEST_F(StarPanelTest, ConfirmAsksForTheStorePageAndClosesThePanel) {
     press("rateus");
     press("Stars4");
     EXPECT_EQ(stars(), "*****");
-    ads.clear();
+    clear_ads();
     press("rateusyes");
-    EXPECT_EQ(ads, std::vector<AdCall>{AdCall::RateUs});
+    EXPECT_EQ(ad_calls(), std::vector<std::string>{"RateUs"});
     EXPECT_FALSE(active("canvasrateuspanel"));
     EXPECT_EQ(world.scene_index(), 2);
 
     press("rateus");
     press("rateusclose");
     EXPECT_FALSE(active("canvasrateuspanel"));
-    EXPECT_EQ(ads, std::vector<AdCall>{AdCall::RateUs}) << "the close button opens nothing";
+    EXPECT_EQ(ad_calls(), std::vector<std::string>{"RateUs"}) << "the close button opens nothing";
 }
 
 // Each mode shows exactly its buttons; quit and rating write their texts, the message mode
@@ -127,22 +127,22 @@ TEST_F(FlowTest, ThePopUpsButtonsHideItAndNeverIsRemembered) {
     struct Case {
         void (PopUpManager::*mode)();
         const char* button;
-        std::vector<AdCall> calls;
+        std::vector<std::string> calls;
     };
     const Case cases[] = {
         {&PopUpManager::DisplayPopUp, "okButton", {}},
         {&PopUpManager::displayApplicationQuitPopup, "appQuitNoButton", {}},
         {&PopUpManager::showRatingPopup, "rateLaterButton", {}},
-        {&PopUpManager::showRatingPopup, "rateYesButton", {AdCall::RateUs}},
+        {&PopUpManager::showRatingPopup, "rateYesButton", {"RateUs"}},
         {&PopUpManager::showRatingPopup, "rateNeverButton", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         (manager.*c.mode)();
-        ads.clear();
+        clear_ads();
         press(c.button);
         EXPECT_FALSE(active("PopupCanvas/popUpCanvas"));
-        EXPECT_EQ(ads, c.calls);
+        EXPECT_EQ(ad_calls(), c.calls);
         EXPECT_FALSE(world.application().quit_requested());
     }
     EXPECT_EQ(saved_int("NeverRate"), 1) << "the never button saves at once";

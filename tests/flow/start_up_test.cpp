@@ -13,15 +13,15 @@ namespace {
 
 TEST_F(FlowTest, TheSplashWaitsForConsentAndTheDeclineButtonChangesNothing) {
     start_at(0);
-    EXPECT_EQ(count(AdCall::HideBanner), 1) << "the splash hides the banner on its first frame";
+    EXPECT_EQ(count("HideBanner"), 1) << "the splash hides the banner on its first frame";
     EXPECT_FALSE(active("SplashCanvas/loading"));
     press("consentNotGiven");
     run_for(30);
     EXPECT_EQ(world.scene_index(), 0);
     EXPECT_FALSE(active("SplashCanvas/loading"));
     EXPECT_TRUE(active("consentGiven"));
-    EXPECT_EQ(count(AdCall::ShowAppOpenAd), 0);
-    EXPECT_EQ(ads.size(), 1u) << "nothing but the banner call";
+    EXPECT_EQ(count("ShowAppOpenAd"), 0);
+    EXPECT_EQ(ad_calls().size(), 1u) << "nothing but the banner call";
 }
 
 TEST_F(FlowTest, ConsentShowsLoadingOffersAnAppOpenAdAfterSixSecondsAndLoadsPreLoadingFourLater) {
@@ -30,9 +30,9 @@ TEST_F(FlowTest, ConsentShowsLoadingOffersAnAppOpenAdAfterSixSecondsAndLoadsPreL
     press("consentGiven");
     EXPECT_TRUE(active("SplashCanvas/loading")) << "the loading indicator comes up at once";
     run_for(5.9);
-    EXPECT_EQ(count(AdCall::ShowAppOpenAd), 0);
+    EXPECT_EQ(count("ShowAppOpenAd"), 0);
     run_for(0.2);
-    EXPECT_EQ(count(AdCall::ShowAppOpenAd), 1);
+    EXPECT_EQ(count("ShowAppOpenAd"), 1);
     run_for(3.8);
     EXPECT_EQ(world.scene_index(), 0);
     run_for(0.2);
@@ -49,7 +49,7 @@ TEST_F(FlowTest, ASecondConsentPressWithinFourSecondsGivesASecondAppOpenCallButO
     // The loading screen covers the button by now; the binding is what a second tap would run.
     world.find_path("SplashCanvas/consentGiven")->get<ui::Button>()->click();
     run_for(6.5);
-    EXPECT_EQ(count(AdCall::ShowAppOpenAd), 2);
+    EXPECT_EQ(count("ShowAppOpenAd"), 2);
     EXPECT_EQ(world.scene_index(), 0);
     run_for(0.6);
     EXPECT_EQ(world.scene_index(), 1);
@@ -59,7 +59,7 @@ TEST_F(FlowTest, ASecondConsentPressWithinFourSecondsGivesASecondAppOpenCallButO
     for (const std::string& line : Log::lines_since(log_start))
         preloading_loads += line.find("scene 1 'preloading' loaded") != std::string::npos;
     EXPECT_EQ(preloading_loads, 1);
-    EXPECT_EQ(count(AdCall::ShowAppOpenAd), 2);
+    EXPECT_EQ(count("ShowAppOpenAd"), 2);
 }
 
 TEST_F(FlowTest, PreLoadingAlwaysReachesTheMenuAfterOneSecondWhateverTheTimeScale) {
