@@ -1,5 +1,6 @@
 #include "game/shell/SplashManager.h"
 
+#include "engine/core/settings.h"
 #include "engine/core/world.h"
 #include "engine/scene/reflect.h"
 #include "game/ads/ads_calls.h"
@@ -8,7 +9,6 @@ namespace lacq::game {
 
 void SplashManager::reflect(scene::Reflector<SplashManager>& r) {
     r.field("loading", &SplashManager::loading);
-    r.field("privacyPolicyUrl", &SplashManager::privacyPolicyUrl);
     r.op("consentGiven", &SplashManager::consentGiven);
     r.op("consentNotGiven", &SplashManager::consentNotGiven);
     r.op("privacyPolicyClicked", &SplashManager::privacyPolicyClicked);
@@ -25,7 +25,12 @@ void SplashManager::consentGiven() { start_routine(OpenMenu()); }
 // The splash stays until consent is given.
 void SplashManager::consentNotGiven() {}
 
-void SplashManager::privacyPolicyClicked() { world().application().open_url(privacyPolicyUrl); }
+// The address is a setting; without settings (a test world) the link is empty and the opener
+// refuses it.
+void SplashManager::privacyPolicyClicked() {
+    const Settings* settings = world().service<Settings>();
+    world().application().open_url(settings ? settings->string("links.privacy_policy") : std::string());
+}
 
 Routine SplashManager::OpenMenu() {
     if (loading) loading->set_active(true);

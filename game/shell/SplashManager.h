@@ -3,9 +3,7 @@
 // OpenMenu routine (show `loading`, 6 s, an app-open ad, 4 s, the pre-loading scene), so a
 // second press within 4 s asks for a second app-open ad, and the first routine's scene load
 // ends the second before its own load. The decline button changes nothing. The privacy link
-// opens `privacyPolicyUrl` in the browser.
-
-#include <string>
+// opens the settings' "links.privacy_policy" in the browser.
 
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
@@ -19,8 +17,6 @@ public:
     static void reflect(scene::Reflector<SplashManager>& r);
 
     Ref<SceneObject> loading;  // the loading indicator OpenMenu shows
-    // The publisher's privacy-policy page; set with the scene.
-    std::string privacyPolicyUrl;
 
     void start() override;
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "engine/core/settings.h"
 #include "engine/prefs/pref_store.h"
 
 namespace lacq::game::test_flow {
@@ -119,14 +120,16 @@ TEST_F(FlowTest, TheLinkButtonsClickAndCallTheirAdManagerOperations) {
     }
 }
 
-// The splash's privacy link goes to the address set with the scene, through the engine's
-// link opener.
-TEST_F(FlowTest, TheSplashPrivacyLinkOpensTheAddressSetWithTheScene) {
+// The splash's privacy link goes to the address the settings give, through the engine's link
+// opener.
+TEST_F(FlowTest, TheSplashPrivacyLinkOpensTheAddressOfTheSettings) {
+    Settings settings(nlohmann::json{{"links", {{"privacy_policy", "https://publisher.example/privacy"}}}});
+    world.provide(settings);
     std::vector<std::string> opened;
     world.application().set_url_opener([&opened](const std::string& url) { opened.push_back(url); });
     start_at(0);
     press("privacyPolicyClicked");
-    EXPECT_EQ(opened, std::vector<std::string>{"https://lacqueria.example/privacy"});
+    EXPECT_EQ(opened, std::vector<std::string>{"https://publisher.example/privacy"});
     EXPECT_EQ(world.scene_index(), 0);
 }
 
