@@ -14,6 +14,17 @@ AnimationClip& Animation::add_clip(AnimationClip clip) {
     return it->second;
 }
 
+std::vector<AnimationClip> Animation::clips() const {
+    std::vector<AnimationClip> out;
+    for (const auto& [name, c] : m_clips) out.push_back(c);
+    return out;
+}
+
+void Animation::set_clips(std::vector<AnimationClip> clips) {
+    m_clips.clear();
+    for (AnimationClip& c : clips) add_clip(std::move(c));
+}
+
 const AnimationClip* Animation::clip(std::string_view name) const {
     auto it = m_clips.find(name);
     return it == m_clips.end() ? nullptr : &it->second;

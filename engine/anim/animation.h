@@ -10,14 +10,18 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/anim/animation_clip.h"
 #include "engine/core/component.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq {
 
 class Animation : public Behaviour {
 public:
+    static void reflect(scene::Reflector<Animation>& r);
+
     // Adds the clip, replacing one of the same name.
     AnimationClip& add_clip(AnimationClip clip);
     const AnimationClip* clip(std::string_view name) const;
@@ -32,6 +36,11 @@ public:
     const std::string& current() const { return m_current; }
     float time() const;
 
+    // Every clip, in name order; setting them replaces them all.
+    std::vector<AnimationClip> clips() const;
+    void set_clips(std::vector<AnimationClip> clips);
+
+    const std::string& autoplay() const { return m_autoplay; }
     void set_autoplay(std::string name) { m_autoplay = std::move(name); }
 
     void on_enable() override;

@@ -51,6 +51,8 @@ public:
     // The channel's value `time` seconds into the clip (no wrapping), or `fallback` if the
     // clip has no track for it.
     float value(Channel channel, float time, float fallback) const;
+    // The keys of the channel's track, or null if the clip has none.
+    const std::vector<Keyframe>* keys(Channel channel) const;
     // Poses the object as the clip has it at `time` seconds (no wrapping).
     void sample(SceneObject& object, float time) const;
 

@@ -28,6 +28,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/math.h"
+#include "engine/scene/reflect_fwd.h"
 
 namespace lacq {
 
@@ -49,9 +50,13 @@ struct TweenSettings {
 
 class TweenAnimation : public Behaviour {
 public:
+    static void reflect(scene::Reflector<TweenAnimation>& r);
+
     explicit TweenAnimation(TweenSettings settings = {});
 
     const TweenSettings& settings() const { return m_settings; }
+    // New settings start it over: back at the start, the start value taken afresh.
+    void set_settings(TweenSettings settings);
 
     void play();
     void pause() { m_playing = false; }

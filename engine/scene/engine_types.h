@@ -1,7 +1,8 @@
 #pragma once
 // Enters the engine's own components (widgets, renderers, cameras, audio players) into the
 // type registry under the names scene files use: "Canvas", "Image", "Text", "Button",
-// "Toggle", "ToggleGroup", "Camera", "SpriteRenderer", "MeshRenderer", "AudioPlayer", and the
+// "Toggle", "ToggleGroup", "Camera", "SpriteRenderer", "MeshRenderer", "AudioPlayer",
+// "Animation" (keyframe clips), "TweenAnimation" (a tween preset), and the
 // driver's probes "ClickProbe" and "DragProbe".
 
 namespace lacq::scene {

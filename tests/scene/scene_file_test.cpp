@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animation.h"
+#include "engine/anim/tween_animation.h"
 #include "engine/core/log.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/scene/reflect.h"
 #include "engine/scene/scene_file.h"
@@ -150,6 +153,19 @@ TEST_F(SceneFileTest, EveryFaultIsOneLineNamingTheFileThePlaceAndWhatWasExpected
         {"unknown prefab", R"({"objects": [{"prefab": "nosuch", "name": "a"}]})", ""},
         {"prefab name that climbs out", R"({"objects": [{"prefab": "../../x", "name": "a"}]})",
          "objects/a/prefab: '../../x' is not a prefab name"},
+        {"clip channel",
+         R"({"objects": [{"name": "a", "components": [{"type": "Animation", "clips": [{"name": "c", "tracks": {"ScaleW": [[0, 1]]}}]}]}]})",
+         "objects/a/Animation/clips[0]/tracks/ScaleW: expected one of \"PositionX\" \"PositionY\" \"PositionZ\" \"ScaleX\" "
+         "\"ScaleY\" \"ScaleZ\" \"Rotation\" \"Alpha\", got \"ScaleW\""},
+        {"clip key",
+         R"({"objects": [{"name": "a", "components": [{"type": "Animation", "clips": [{"name": "c", "tracks": {"ScaleX": [[0]]}}]}]}]})",
+         "objects/a/Animation/clips[0]/tracks/ScaleX[0]: expected a key [time, value(, ease)], got [0]"},
+        {"tween ease",
+         R"({"objects": [{"name": "a", "components": [{"type": "TweenAnimation", "settings": {"type": "Scale", "ease": "Bouncy"}}]}]})",
+         "objects/a/TweenAnimation/settings/ease: expected one of \"Linear\" \"InQuad\" \"OutQuad\" \"InOutQuad\" "
+         "\"OutBack\" \"Step\", got \"Bouncy\""},
+        {"tween key", R"({"objects": [{"name": "a", "components": [{"type": "TweenAnimation", "settings": {"too": [1, 1, 1]}}]}]})",
+         "objects/a/TweenAnimation/settings/too: unknown key 'too'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,6 +178,30 @@ TEST_F(SceneFileTest, EveryFaultIsOneLineNamingTheFileThePlaceAndWhatWasExpected
             EXPECT_EQ(lines[0], path + ": " + c.line);
         }
     }
+}
+
+// A keyframe clip and a tween preset as a designer writes them: the clip autoplays on the
+// object's first enable and loops, the tween pops the object in from its `from` value.
+TEST_F(SceneFileTest, AnimationClipsAndTweenPresetsComeFromTheFile) {
+    std::string path = write("anim.json", R"({"objects": [
+        {"name": "row", "components": [{"type": "Animation", "autoplay": "twinkle", "clips": [
+            {"name": "twinkle", "loop": true, "tracks": {"ScaleX": [[0, 1], [0.5, 2, "Linear"], [1, 1]]}}]}]},
+        {"name": "card", "components": [{"type": "TweenAnimation",
+            "settings": {"type": "Scale", "from": [0.5, 0.5, 1], "to": [1, 1, 1], "duration": 0.5, "ease": "Linear"}}]}]})");
+    world.register_scene(0, "anim", [this, path](World&) { load(path); });
+    world.load_scene_now(0);
+    for (int i = 0; i < 16; ++i) world.step();  // a quarter of a second
+    EXPECT_NEAR(world.find("row")->transform().local_scale().x, 1.5f, 0.03f);
+    EXPECT_NEAR(world.find("card")->transform().local_scale().x, 0.75f, 0.03f);
+    for (int i = 0; i < 30; ++i) world.step();  // three quarters in
+    EXPECT_NEAR(world.find("row")->transform().local_scale().x, 1.5f, 0.03f) << "on its way back down";
+    EXPECT_NEAR(world.find("card")->transform().local_scale().x, 1.0f, 1e-4) << "the tween has ended on `to`";
+
+    const TypeInfo* tween = TypeRegistry::global().find("TweenAnimation");
+    nlohmann::json dumped = tween->field("settings")->dump(*world.find("card")->get<TweenAnimation>());
+    EXPECT_EQ(dumped["type"], "Scale");
+    EXPECT_EQ(dumped["ease"], "Linear");
+    EXPECT_EQ(dumped["duration"], 0.5);
 }
 
 TEST_F(SceneFileTest, AWrongFieldSkipsOnlyThatValueAndTheRestIsBuilt) {
