@@ -17,6 +17,7 @@
 #include "platform/ads/primary_ad_network.h"
 #include "platform/ads/secondary_ad_network.h"
 #include "platform/analytics/analytics_service.h"
+#include "platform/links/links.h"
 #include "platform/consent/consent_service.h"
 #include "platform/remote_config/remote_config.h"
 
@@ -119,6 +120,7 @@ void Host::drop_world() {
     m_consent.reset();
     m_remote_config.reset();
     m_world.reset();
+    m_links.reset();
     m_ui_renderer.reset();
     m_ui_events.reset();
     m_event_pump.reset();
@@ -175,6 +177,10 @@ void Host::create_platform_services() {
     // Each keeps its files in the data folder; a host without one (most test fixtures) runs
     // without services, as a game whose services never answered.
     World& world = *m_world;
+    // Links are opened by the desktop's opener, checked first; a headless run only logs them.
+    m_links = std::make_unique<platform::Links>(m_options.headless);
+    platform::Links* links = m_links.get();
+    world.application().set_url_opener([links](const std::string& url) { links->open(url); });
     const std::string& data = m_options.data_dir;
     if (data.empty()) return;
     m_remote_config = std::make_unique<platform::RemoteConfig>(

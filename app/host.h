@@ -37,6 +37,7 @@ class UiRenderer;
 
 namespace lacq::platform {
 class AnalyticsService;
+class Links;
 class PrimaryAdNetwork;
 class SecondaryAdNetwork;
 class ConsentService;
@@ -133,6 +134,7 @@ private:
     std::unique_ptr<World> m_world;
     // The platform services post their completions into the world's queue and keep overlays
     // in it, so they are made after the world and released before it (create_platform_services).
+    std::unique_ptr<platform::Links> m_links;
     std::unique_ptr<platform::RemoteConfig> m_remote_config;
     std::unique_ptr<platform::ConsentService> m_consent;
     std::unique_ptr<platform::AnalyticsService> m_analytics;
