@@ -29,6 +29,10 @@ namespace {
 
 std::atomic<bool> g_stop_signal{false};
 
+// Taken while the program starts up, before main: the start-up time the log reports counts
+// from here.
+const std::chrono::steady_clock::time_point g_process_start = std::chrono::steady_clock::now();
+
 void on_stop_signal(int) { g_stop_signal = true; }
 
 // Without SA_RESTART, so a driver waiting for its next line wakes up and stops too.
@@ -174,10 +178,20 @@ int run_game(const Options& options) {
         else next_frame = now;
     };
 
+    // The first frame on screen is when a player sees the game; the log says how long it took.
+    bool presented = false;
+    auto step = [&] {
+        world.step();
+        if (presented) return;
+        presented = true;
+        std::chrono::duration<double> since = std::chrono::steady_clock::now() - g_process_start;
+        log_info("first frame presented {:.3f} s after start", since.count());
+    };
+
     if (options.drive || !options.script.empty()) {
         automation::Driver driver(world, host.input(), host.ui_events(), host.render());
         driver.set_frame_runner([&] {
-            world.step();
+            step();
             pace();
             return !app.quit_requested() && !g_stop_signal;
         });
@@ -187,7 +201,7 @@ int run_game(const Options& options) {
             // The last frame of a counted run is the one the screenshot shows.
             if (!options.screenshot.empty() && frame + 1 == options.frames)
                 host.render().capture_screenshot(options.screenshot);
-            world.step();
+            step();
             if (app.quit_requested() || g_stop_signal) break;
             pace();
         }
