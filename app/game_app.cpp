@@ -29,6 +29,10 @@ namespace {
 
 std::atomic<bool> g_stop_signal{false};
 
+// Taken while the program starts up, before main: the start-up time the log reports counts
+// from here.
+const std::chrono::steady_clock::time_point g_process_start = std::chrono::steady_clock::now();
+
 void on_stop_signal(int) { g_stop_signal = true; }
 
 // Without SA_RESTART, so a driver waiting for its next line wakes up and stops too.
@@ -70,8 +74,14 @@ void drive(automation::Driver& driver, std::istream& in) {
 }  // namespace
 
 int print_prefs(const Options& options) {
+    // A command that only reads writes nothing: with no saved state there is nothing to open,
+    // and neither the folder nor the file is made.
     std::string dir = data_dir_of(options);
-    if (!make_data_dir(dir)) return 1;
+    std::error_code ec;
+    if (!std::filesystem::exists(dir + "/prefs.db", ec)) {
+        std::printf("{}\n");
+        return 0;
+    }
     PrefStore prefs(dir + "/prefs.db");
     std::printf("%s\n", automation::prefs_to_json(prefs).dump().c_str());
     return 0;
@@ -121,8 +131,11 @@ int run_game(const Options& options) {
     Log::open_file(dir + "/log.txt");
     Host::Created created = Host::create(host_options, std::move(*settings.settings));
     if (!created) {
+        // One line for the person at the terminal; the log file keeps it too.
         std::fprintf(stderr, "lacqueria: %s\n", created.error.c_str());
+        Log::set_stderr_enabled(false);
         log_error("{}", created.error);
+        Log::set_stderr_enabled(true);
         Log::close_file();
         return created.exit_status;
     }
@@ -165,10 +178,20 @@ int run_game(const Options& options) {
         else next_frame = now;
     };
 
+    // The first frame on screen is when a player sees the game; the log says how long it took.
+    bool presented = false;
+    auto step = [&] {
+        world.step();
+        if (presented) return;
+        presented = true;
+        std::chrono::duration<double> since = std::chrono::steady_clock::now() - g_process_start;
+        log_info("first frame presented {:.3f} s after start", since.count());
+    };
+
     if (options.drive || !options.script.empty()) {
         automation::Driver driver(world, host.input(), host.ui_events(), host.render());
         driver.set_frame_runner([&] {
-            world.step();
+            step();
             pace();
             return !app.quit_requested() && !g_stop_signal;
         });
@@ -178,7 +201,7 @@ int run_game(const Options& options) {
             // The last frame of a counted run is the one the screenshot shows.
             if (!options.screenshot.empty() && frame + 1 == options.frames)
                 host.render().capture_screenshot(options.screenshot);
-            world.step();
+            step();
             if (app.quit_requested() || g_stop_signal) break;
             pace();
         }

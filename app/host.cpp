@@ -14,6 +14,12 @@
 #include "engine/render/sprite_library.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_renderer.h"
+#include "platform/ads/primary_ad_network.h"
+#include "platform/ads/secondary_ad_network.h"
+#include "platform/analytics/analytics_service.h"
+#include "platform/links/links.h"
+#include "platform/consent/consent_service.h"
+#include "platform/remote_config/remote_config.h"
 
 namespace lacq::app {
 namespace {
@@ -108,8 +114,13 @@ World& Host::reset_world() {
 }
 
 void Host::drop_world() {
+    m_secondary_ads.reset();
+    m_primary_ads.reset();
+    m_analytics.reset();
+    m_consent.reset();
+    m_remote_config.reset();
     m_world.reset();
-    // The platform services are released here, after the world.
+    m_links.reset();
     m_ui_renderer.reset();
     m_ui_events.reset();
     m_event_pump.reset();
@@ -163,12 +174,33 @@ void Host::make_world() {
 }
 
 void Host::create_platform_services() {
-    // The platform services (platform/: ads, consent, remote configuration, analytics,
-    // gallery, links) are created here, once per world: each owned by a member declared
-    // between the world's systems and m_world, configured from m_settings (or reading
-    // world.service<Settings>() itself), handed the world's main-thread queue for its
-    // completions, and provided with world.provide(...). drop_world() releases them after
-    // the world. None exists yet.
+    // Each keeps its files in the data folder; a host without one (most test fixtures) runs
+    // without services, as a game whose services never answered.
+    World& world = *m_world;
+    // Links are opened by the desktop's opener, checked first; a headless run only logs them.
+    m_links = std::make_unique<platform::Links>(m_options.headless);
+    platform::Links* links = m_links.get();
+    world.application().set_url_opener([links](const std::string& url) { links->open(url); });
+    const std::string& data = m_options.data_dir;
+    if (data.empty()) return;
+    m_remote_config = std::make_unique<platform::RemoteConfig>(
+        world, platform::RemoteConfigSettings::from_settings(m_settings.json("remote_config"), data));
+    world.provide(*m_remote_config);
+    Application* app = &world.application();
+    m_consent = std::make_unique<platform::ConsentService>(
+        world, platform::ConsentSettings::from_json(m_settings.json("consent")),
+        [app](const std::string& url) { app->open_url(url); });
+    world.provide(*m_consent);
+    m_analytics = std::make_unique<platform::AnalyticsService>(
+        world, platform::AnalyticsSettings::from_json(m_settings.json("analytics")));
+    world.provide(*m_analytics);
+    platform::HouseAdsSettings house_ads = platform::HouseAdsSettings::from_json(m_settings.json("house_ads"));
+    m_primary_ads = std::make_unique<platform::PrimaryAdNetwork>(world, house_ads);
+    m_primary_ads->set_link_opener([app](const std::string& url) { app->open_url(url); });
+    world.provide(*m_primary_ads);
+    m_secondary_ads = std::make_unique<platform::SecondaryAdNetwork>(world, house_ads);
+    m_secondary_ads->set_link_opener([app](const std::string& url) { app->open_url(url); });
+    world.provide(*m_secondary_ads);
 }
 
 }  // namespace lacq::app

@@ -35,6 +35,15 @@ class UiRenderer;
 }  // namespace ui
 }  // namespace lacq
 
+namespace lacq::platform {
+class AnalyticsService;
+class Links;
+class PrimaryAdNetwork;
+class SecondaryAdNetwork;
+class ConsentService;
+class RemoteConfig;
+}  // namespace lacq::platform
+
 namespace lacq::app {
 
 class SdlEventPump;
@@ -122,10 +131,15 @@ private:
     std::unique_ptr<SdlEventPump> m_event_pump;
     std::unique_ptr<ui::EventSystem> m_ui_events;
     std::unique_ptr<ui::UiRenderer> m_ui_renderer;
-    // The platform services (ads, consent, remote configuration, analytics, gallery, links)
-    // go here, before the world, so the world's objects can still call them while it is torn
-    // down; see create_platform_services().
     std::unique_ptr<World> m_world;
+    // The platform services post their completions into the world's queue and keep overlays
+    // in it, so they are made after the world and released before it (create_platform_services).
+    std::unique_ptr<platform::Links> m_links;
+    std::unique_ptr<platform::RemoteConfig> m_remote_config;
+    std::unique_ptr<platform::ConsentService> m_consent;
+    std::unique_ptr<platform::AnalyticsService> m_analytics;
+    std::unique_ptr<platform::PrimaryAdNetwork> m_primary_ads;
+    std::unique_ptr<platform::SecondaryAdNetwork> m_secondary_ads;
 };
 
 struct Host::Key {

@@ -8,8 +8,8 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libfmt-dev libpng-dev
-  libvorbis-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libvorbis-dev libasound2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-dejavu-core
 )
 
@@ -22,10 +22,16 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
-  echo "Installing missing packages: ${missing[*]}" >&2
+  echo "Installing ${#missing[@]} missing Debian packages: ${missing[*]}" >&2
+  echo "(this takes a few minutes the first time; apt's output goes to /tmp/lacqueria-apt.log)" >&2
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q >&2
-  apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+  log=/tmp/lacqueria-apt.log
+  if ! { apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"; } > "$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "Installing the packages failed; the whole output is in $log" >&2
+    exit 1
+  fi
+  echo "Installed." >&2
 else
   echo "Lacqueria needs these Debian packages. Install them with:" >&2
   echo "  sudo apt-get install -y ${missing[*]}" >&2

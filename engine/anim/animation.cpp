@@ -14,11 +14,6 @@ AnimationClip& Animation::add_clip(AnimationClip clip) {
     return it->second;
 }
 
-const AnimationClip* Animation::clip(std::string_view name) const {
-    auto it = m_clips.find(name);
-    return it == m_clips.end() ? nullptr : &it->second;
-}
-
 std::vector<AnimationClip> Animation::clips() const {
     std::vector<AnimationClip> out;
     for (const auto& [name, c] : m_clips) out.push_back(c);
@@ -28,6 +23,11 @@ std::vector<AnimationClip> Animation::clips() const {
 void Animation::set_clips(std::vector<AnimationClip> clips) {
     m_clips.clear();
     for (AnimationClip& c : clips) add_clip(std::move(c));
+}
+
+const AnimationClip* Animation::clip(std::string_view name) const {
+    auto it = m_clips.find(name);
+    return it == m_clips.end() ? nullptr : &it->second;
 }
 
 double Animation::now() const { return world().time().time(); }

@@ -25,9 +25,6 @@ public:
     // Adds the clip, replacing one of the same name.
     AnimationClip& add_clip(AnimationClip clip);
     const AnimationClip* clip(std::string_view name) const;
-    // Every clip, by name; setting them replaces the clips held (a scene file's list).
-    std::vector<AnimationClip> clips() const;
-    void set_clips(std::vector<AnimationClip> clips);
 
     // An unknown name writes a log line and changes nothing.
     void play(const std::string& name);
@@ -39,8 +36,12 @@ public:
     const std::string& current() const { return m_current; }
     float time() const;
 
-    void set_autoplay(std::string name) { m_autoplay = std::move(name); }
+    // Every clip, in name order; setting them replaces them all.
+    std::vector<AnimationClip> clips() const;
+    void set_clips(std::vector<AnimationClip> clips);
+
     const std::string& autoplay() const { return m_autoplay; }
+    void set_autoplay(std::string name) { m_autoplay = std::move(name); }
 
     void on_enable() override;
     void update() override;

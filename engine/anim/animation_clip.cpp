@@ -60,6 +60,12 @@ float AnimationClip::value(Channel channel, float time, float fallback) const {
     return fallback;
 }
 
+const std::vector<Keyframe>* AnimationClip::keys(Channel channel) const {
+    for (const Track& t : m_tracks)
+        if (t.channel == channel) return &t.keys;
+    return nullptr;
+}
+
 void AnimationClip::sample(SceneObject& object, float time) const {
     Transform& tr = object.transform();
     Vec3 p = tr.local_position();

@@ -33,13 +33,7 @@ struct VectorKeyframe {
 
 class AnimationClip {
 public:
-    struct Track {
-        Channel channel;
-        std::vector<Keyframe> keys;
-    };
-
-    // A clip without a name is what a scene file's list starts from before it is read.
-    explicit AnimationClip(std::string name = {}, bool loop = false);
+    explicit AnimationClip(std::string name, bool loop = false);
 
     const std::string& name() const { return m_name; }
     bool loop() const { return m_loop; }
@@ -57,13 +51,16 @@ public:
     // The channel's value `time` seconds into the clip (no wrapping), or `fallback` if the
     // clip has no track for it.
     float value(Channel channel, float time, float fallback) const;
+    // The keys of the channel's track, or null if the clip has none.
+    const std::vector<Keyframe>* keys(Channel channel) const;
     // Poses the object as the clip has it at `time` seconds (no wrapping).
     void sample(SceneObject& object, float time) const;
 
-    // The tracks in the order they were added (each channel once).
-    const std::vector<Track>& tracks() const { return m_tracks; }
-
 private:
+    struct Track {
+        Channel channel;
+        std::vector<Keyframe> keys;
+    };
     static float evaluate(const Track& track, float time);
     AnimationClip& vector_track(Channel x, const std::vector<VectorKeyframe>& keys);
 

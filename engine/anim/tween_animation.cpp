@@ -17,8 +17,11 @@ TweenAnimation::TweenAnimation(TweenSettings settings)
 void TweenAnimation::set_settings(TweenSettings settings) {
     m_settings = settings;
     if (m_settings.duration < 0) m_settings.duration = 0;
-    m_delay_left = m_settings.delay;
     m_captured = false;
+    m_playing = false;
+    m_forward = true;
+    m_position = 0;
+    m_delay_left = m_settings.delay;
 }
 
 double TweenAnimation::now() const { return world().time().time(); }

@@ -55,7 +55,7 @@ public:
     explicit TweenAnimation(TweenSettings settings = {});
 
     const TweenSettings& settings() const { return m_settings; }
-    // For a tween that has not played yet (a scene file sets it before the first enable).
+    // New settings start it over: back at the start, the start value taken afresh.
     void set_settings(TweenSettings settings);
 
     void play();

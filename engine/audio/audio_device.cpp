@@ -5,6 +5,11 @@
 
 #include <string>
 
+#if __has_include(<alsa/asoundlib.h>)
+#include <alsa/asoundlib.h>
+#define LACQ_HAVE_ALSA 1
+#endif
+
 #include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
 
@@ -17,7 +22,24 @@ constexpr int kFrequency = 44100;
 constexpr int kChunkSize = 1024;
 constexpr int kFirstChannels = 16;
 
+#ifdef LACQ_HAVE_ALSA
+// ALSA writes a line to the terminal for every configuration it tries and fails; the one
+// warning the game writes when no device opens says all a player needs.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// Keeps ALSA's own error lines off the terminal while SDL probes for a device.
+struct QuietAlsa {
+#ifdef LACQ_HAVE_ALSA
+    QuietAlsa() { snd_lib_error_set_handler(quiet_alsa); }
+    ~QuietAlsa() { snd_lib_error_set_handler(nullptr); }
+#endif
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+};
+
 bool open_mixer(std::string* error) {
+    QuietAlsa quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *error = SDL_GetError();
         return false;

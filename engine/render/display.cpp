@@ -27,9 +27,25 @@ Display::Created Display::create(const DisplayOptions& options) {
     auto display = std::make_unique<Display>(Key{});
     display->m_headless = options.headless;
     if (options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+#if defined(__linux__) && !defined(__ANDROID__)
+    // With no display server named and no driver asked for, SDL's probing only prints the
+    // window systems' complaints before it falls back to a driver that shows nothing.
+    auto unset = [](const char* name) { return !SDL_getenv(name) || !*SDL_getenv(name); };
+    if (!options.headless && unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER"))
+        return {nullptr, "there is no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set): "
+                         "run with --headless, or under a display server such as Xvfb"};
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return {nullptr, fmt::format("Could not start the video system: {}", SDL_GetError())};
     display->m_video.started = true;
+    // A window needs a display. Without one SDL falls back to a driver that shows nothing, and
+    // the game would run for ever with nobody able to see it: say so and stop instead.
+    if (!options.headless) {
+        std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver == "offscreen" || driver == "dummy")
+            return {nullptr, "there is no display to open a window on (SDL's video driver is '" + driver +
+                                 "'): run with --headless, or under a display server such as Xvfb"};
+    }
 
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

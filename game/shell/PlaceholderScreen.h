@@ -1,15 +1,9 @@
 #pragma once
-// A screen for a scene still to be filled in: its name and one button on to the next scene.
-// The button counts its clicks on the read-out and moves on at the second, so a walk through
-// the scenes taps each button twice.
+// A screen for a scene still to be filled in: its name and a home button that loads another
+// scene at once (the makeover scene's stands in for its home button, back to the menu).
 
 #include "engine/core/component.h"
 #include "engine/scene/reflect_fwd.h"
-#include "engine/scene/ref.h"
-
-namespace lacq::ui {
-class Text;
-}
 
 namespace lacq::game {
 
@@ -17,13 +11,10 @@ class PlaceholderScreen : public Behaviour {
 public:
     static void reflect(scene::Reflector<PlaceholderScreen>& r);
 
-    Ref<ui::Text> Clicks;  // "Clicked 1 time", ...
-    int next_scene = 0;
+    int next_scene = 2;
 
-    void nextbtn();
-
-private:
-    int m_clicks = 0;
+    // Click sound, then the load.
+    void home();
 };
 
 }  // namespace lacq::game

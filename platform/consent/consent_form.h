@@ -25,7 +25,7 @@ struct ConsentFormActions {
 class ConsentForm : public Behaviour {
 public:
     // Above every canvas the game makes (scenes, pop-ups, ads).
-    static constexpr int kSortOrder = 30000;
+    static constexpr int kSortOrder = 30200;
     static constexpr const char* kObjectName = "ConsentForm";
 
     // Builds the form in `world` and shows it at once. Uses the world's SpriteLibrary when it

@@ -206,23 +206,40 @@ TEST(DriverTest, ScreenshotWritesAPngOfTheWindowSizeInTheDataFolder) {
     EXPECT_EQ(be32(20), 640u);  // IHDR height
 }
 
-TEST(DriverTest, DemoScriptWalksThePlaceholderScenesTheSameWayEveryTime) {
-    const std::string script = std::string(LACQ_SOURCE_ASSETS) + "/demo/placeholder_walk.jsonl";
+// The demo walks the game as a player does on a fresh data folder: consent, the pre-loading
+// scene 10 s later, the menu 1 s after that, the star panel, play, the makeover scene 3 s
+// later, its menu out and home, and out through the quit pop-up, which saves and ends the process with 0.
+TEST(DriverTest, DemoScriptWalksTheFlowTheSameWayEveryTime) {
+    const std::string script = std::string(LACQ_SOURCE_ASSETS) + "/demo/flow_walk.jsonl";
+    const std::vector<std::string> hits = {
+        "SplashCanvas/consentGiven", "MainMenuCanvas/rateus", "MainMenuCanvas/canvasrateuspanel/card/StarRow/Stars3",
+        "MainMenuCanvas/canvasrateuspanel/card/rateusno", "MainMenuCanvas/playbtn", "maincanvas/settingBtn",
+        "maincanvas/menu/homeBtn",
+        "MainMenuCanvas/EXIT", "PopupCanvas/popUpCanvas/card/appQuitYesButton"};
+    const char* shots[] = {"splash", "preloading", "menu", "stars", "makeover", "quit"};
     std::string outputs[2];
     for (std::string& out : outputs) {
         test::TempDir data;
         auto r = test::run_game({"--headless", "--script", script, "--data-dir", data.path().string()});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         std::vector<int> scenes;
+        std::vector<std::string> hit;
         for (const json& a : answers_of(r)) {
             EXPECT_EQ(a["ok"], true) << a.dump();
             if (a.contains("index")) scenes.push_back(a["index"].get<int>());
-            if (a.contains("hit")) {
-                EXPECT_EQ(a["hit"], "PlaceholderCanvas/nextbtn");
+            if (a.contains("hit")) hit.push_back(a["hit"].get<std::string>());
+            if (a.contains("sprite") && a.contains("found")) {
+                EXPECT_EQ(a["sprite"], "star_empty") << "four stars lit, not five";
             }
         }
-        EXPECT_EQ(scenes, (std::vector<int>{0, 1, 2, 3}));
-        for (int i = 0; i < 4; ++i) EXPECT_TRUE(fs::exists(data.path() / ("walk_scene" + std::to_string(i) + ".png")));
+        EXPECT_EQ(scenes, (std::vector<int>{0, 1, 2, 3, 2}));
+        EXPECT_EQ(hit, hits);
+        for (const char* shot : shots)
+            EXPECT_TRUE(fs::exists(data.path() / (std::string("walk_") + shot + ".png"))) << shot;
+        // The quit pop-up's yes saved the store on the way out.
+        auto printed = test::run_game({"--data-dir", data.path().string(), "--print-prefs"});
+        ASSERT_EQ(printed.exit_code, 0) << printed.err;
+        EXPECT_EQ(json::parse(printed.out)["settingsDone166"]["value"], 24179);
         out = r.out;
     }
     EXPECT_EQ(outputs[0], outputs[1]);
@@ -234,17 +251,17 @@ TEST(DriverTest, CallGetAndLoadReachTheScenesByName) {
     const Step steps[] = {
         {R"({"cmd":"get","path":"MusicManager","component":"MusicManager","field":"songs"})",
          {{"ok", true}, {"value", {"music_background", "music_stopwatch"}}}},
-        {R"({"cmd":"get","path":"PlaceholderCanvas/Clicks","component":"Text","field":"text"})",
-         {{"value", "Tap the button"}}},
-        {R"({"cmd":"get","path":"PlaceholderCanvas","component":"PlaceholderScreen","field":"Clicks"})",
-         {{"value", "PlaceholderCanvas/Clicks"}}},
-        {R"({"cmd":"find","path":"PlaceholderCanvas"})", {{"children", {"Background", "Title", "Clicks", "nextbtn"}}}},
-        {R"({"cmd":"call","path":"PlaceholderCanvas","op":"nextbtn"})", {{"ok", true}}},
-        {R"({"cmd":"get","path":"Clicks","component":"Text","field":"text"})", {{"value", "Clicked 1 time"}}},
-        {R"({"cmd":"call","path":"PlaceholderCanvas","op":"nosuch"})",
-         {{"ok", false}, {"error", "'PlaceholderCanvas' has no operation 'nosuch'"}}},
-        {R"({"cmd":"call","path":"PlaceholderCanvas","op":"nextbtn","arg":3})", {{"ok", false}, {"error", "takes no argument"}}},
-        {R"({"cmd":"call","path":"Nowhere","op":"nextbtn"})", {{"ok", false}, {"error", "no object at 'Nowhere'"}}},
+        {R"({"cmd":"get","path":"SplashCanvas","component":"SplashManager","field":"loading"})",
+         {{"value", "SplashCanvas/loading"}}},
+        {R"({"cmd":"get","path":"Loading","component":"Text","field":"text"})", {{"value", "Loading"}}},
+        {R"({"cmd":"find","path":"PopupCanvas"})", {{"children", {"popUpCanvas"}}}},
+        {R"({"cmd":"call","path":"PopupCanvas","op":"displayApplicationQuitPopup"})", {{"ok", true}}},
+        {R"({"cmd":"get","path":"popUpHeadingText","component":"Text","field":"text"})", {{"value", "Alert"}}},
+        {R"({"cmd":"find","path":"appQuitYesButton"})", {{"activeInHierarchy", true}}},
+        {R"({"cmd":"call","path":"PopupCanvas","op":"nosuch"})",
+         {{"ok", false}, {"error", "'PopupCanvas' has no operation 'nosuch'"}}},
+        {R"({"cmd":"call","path":"PopupCanvas","op":"OKPressed","arg":3})", {{"ok", false}, {"error", "takes no argument"}}},
+        {R"({"cmd":"call","path":"Nowhere","op":"OKPressed"})", {{"ok", false}, {"error", "no object at 'Nowhere'"}}},
         {R"({"cmd":"get","path":"MusicManager","component":"MusicManager","field":"volume"})",
          {{"ok", false}, {"error", "MusicManager has no field 'volume'"}}},
         {R"({"cmd":"get","path":"MusicManager","component":"Text","field":"text"})",
@@ -253,7 +270,8 @@ TEST(DriverTest, CallGetAndLoadReachTheScenesByName) {
         {R"({"cmd":"find","path":"ScratchCanvas/ImageCard"})", {{"found", true}}},
         // The persistent objects stay across the load; the splash's own screen does not.
         {R"({"cmd":"find","path":"MusicManager"})", {{"found", true}}},
-        {R"({"cmd":"find","path":"SplashRoot"})", {{"found", false}}},
+        {R"({"cmd":"find","path":"PopupCanvas/popUpCanvas"})", {{"found", true}}},
+        {R"({"cmd":"find","path":"SplashCanvas"})", {{"found", false}}},
         {R"({"cmd":"load","scene":42})", {{"ok", false}, {"error", "there is no scene with build index 42"}}},
     };
     std::vector<std::string> commands;
@@ -279,6 +297,24 @@ TEST(DriverTest, CheckScenesNamesEveryFault) {
     auto faulty = test::run_game({"--check-scenes", "--scene-file", bad});
     EXPECT_EQ(faulty.exit_code, 1);
     EXPECT_EQ(faulty.out, bad + ": objects/MusicManager/MusicManager/song: unknown field 'song' of MusicManager\n");
+}
+
+// A window with no display to put it on, and a read of saved state that is not there: one line
+// each, and nothing made on disk.
+TEST(DriverTest, NoDisplayIsOneLineAndPrintPrefsOnAFreshFolderWritesNothing) {
+    test::TempDir data;
+    // The tests run with SDL's offscreen driver, which shows nothing: a windowed run refuses it.
+    auto windowed = test::run_game({"--frames", "1", "--data-dir", data.path().string()});
+    EXPECT_EQ(windowed.exit_code, 1);
+    std::vector<std::string> lines = test::split_lines(windowed.err);
+    ASSERT_EQ(lines.size(), 1u) << windowed.err;
+    EXPECT_NE(lines[0].find("lacqueria: there is no display to open a window on"), std::string::npos) << lines[0];
+
+    fs::path fresh = data.path() / "never-played";
+    auto printed = test::run_game({"--print-prefs", "--data-dir", fresh.string()});
+    EXPECT_EQ(printed.exit_code, 0) << printed.err;
+    EXPECT_EQ(printed.out, "{}\n");
+    EXPECT_FALSE(fs::exists(fresh)) << "a command that only reads made the data folder";
 }
 
 TEST(DriverTest, UnusableStartIsOneErrorAndStatusTwo) {

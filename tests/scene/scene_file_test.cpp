@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/anim/animation.h"
-#include "engine/anim/fadeable.h"
 #include "engine/anim/tween_animation.h"
 #include "engine/core/log.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/scene/reflect.h"
 #include "engine/scene/scene_file.h"
@@ -153,6 +153,19 @@ TEST_F(SceneFileTest, EveryFaultIsOneLineNamingTheFileThePlaceAndWhatWasExpected
         {"unknown prefab", R"({"objects": [{"prefab": "nosuch", "name": "a"}]})", ""},
         {"prefab name that climbs out", R"({"objects": [{"prefab": "../../x", "name": "a"}]})",
          "objects/a/prefab: '../../x' is not a prefab name"},
+        {"clip channel",
+         R"({"objects": [{"name": "a", "components": [{"type": "Animation", "clips": [{"name": "c", "tracks": {"ScaleW": [[0, 1]]}}]}]}]})",
+         "objects/a/Animation/clips[0]/tracks/ScaleW: expected one of \"PositionX\" \"PositionY\" \"PositionZ\" \"ScaleX\" "
+         "\"ScaleY\" \"ScaleZ\" \"Rotation\" \"Alpha\", got \"ScaleW\""},
+        {"clip key",
+         R"({"objects": [{"name": "a", "components": [{"type": "Animation", "clips": [{"name": "c", "tracks": {"ScaleX": [[0]]}}]}]}]})",
+         "objects/a/Animation/clips[0]/tracks/ScaleX[0]: expected a key [time, value(, ease)], got [0]"},
+        {"tween ease",
+         R"({"objects": [{"name": "a", "components": [{"type": "TweenAnimation", "settings": {"type": "Scale", "ease": "Bouncy"}}]}]})",
+         "objects/a/TweenAnimation/settings/ease: expected one of \"Linear\" \"InQuad\" \"OutQuad\" \"InOutQuad\" "
+         "\"OutBack\" \"Step\", got \"Bouncy\""},
+        {"tween key", R"({"objects": [{"name": "a", "components": [{"type": "TweenAnimation", "settings": {"too": [1, 1, 1]}}]}]})",
+         "objects/a/TweenAnimation/settings/too: unknown key 'too'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,6 +178,30 @@ TEST_F(SceneFileTest, EveryFaultIsOneLineNamingTheFileThePlaceAndWhatWasExpected
             EXPECT_EQ(lines[0], path + ": " + c.line);
         }
     }
+}
+
+// A keyframe clip and a tween preset as a designer writes them: the clip autoplays on the
+// object's first enable and loops, the tween pops the object in from its `from` value.
+TEST_F(SceneFileTest, AnimationClipsAndTweenPresetsComeFromTheFile) {
+    std::string path = write("anim.json", R"({"objects": [
+        {"name": "row", "components": [{"type": "Animation", "autoplay": "twinkle", "clips": [
+            {"name": "twinkle", "loop": true, "tracks": {"ScaleX": [[0, 1], [0.5, 2, "Linear"], [1, 1]]}}]}]},
+        {"name": "card", "components": [{"type": "TweenAnimation",
+            "settings": {"type": "Scale", "from": [0.5, 0.5, 1], "to": [1, 1, 1], "duration": 0.5, "ease": "Linear"}}]}]})");
+    world.register_scene(0, "anim", [this, path](World&) { load(path); });
+    world.load_scene_now(0);
+    for (int i = 0; i < 16; ++i) world.step();  // a quarter of a second
+    EXPECT_NEAR(world.find("row")->transform().local_scale().x, 1.5f, 0.03f);
+    EXPECT_NEAR(world.find("card")->transform().local_scale().x, 0.75f, 0.03f);
+    for (int i = 0; i < 30; ++i) world.step();  // three quarters in
+    EXPECT_NEAR(world.find("row")->transform().local_scale().x, 1.5f, 0.03f) << "on its way back down";
+    EXPECT_NEAR(world.find("card")->transform().local_scale().x, 1.0f, 1e-4) << "the tween has ended on `to`";
+
+    const TypeInfo* tween = TypeRegistry::global().find("TweenAnimation");
+    nlohmann::json dumped = tween->field("settings")->dump(*world.find("card")->get<TweenAnimation>());
+    EXPECT_EQ(dumped["type"], "Scale");
+    EXPECT_EQ(dumped["ease"], "Linear");
+    EXPECT_EQ(dumped["duration"], 0.5);
 }
 
 TEST_F(SceneFileTest, AWrongFieldSkipsOnlyThatValueAndTheRestIsBuilt) {
@@ -267,76 +304,6 @@ TEST_F(SceneFileTest, PrefabInstancesTakeTheirOverridesAndReferToTheirOwnParts) 
     // An override of a part the prefab does not have is a fault of the instance.
     std::string bad = write("bad_override.json", R"({"objects": [{"prefab": "slot_row", "name": "r", "overrides": {"slot9": {}}}]})");
     EXPECT_EQ(check(bad), (std::vector<std::string>{bad + ": objects/r/overrides/slot9: the prefab has no object at 'slot9'"}));
-}
-
-// Keyframe clips and tween presets as scene files write them.
-TEST_F(SceneFileTest, ClipsAndTweensComeFromTheFileAndPlayByName) {
-    std::string path = write("anim.json", R"({"objects": [
-        {"name": "menu", "components": [{"type": "Animation", "clips": [
-            {"name": "Out", "tracks": {"PositionY": [[0, 0], [0.5, -170, "OutQuad"]], "Alpha": [[0, 0], [0.5, 1]]}},
-            {"name": "Spin", "loop": true, "tracks": {"Rotation": [[0, 0], [1, 360]]}}]},
-            {"type": "Image"}]},
-        {"name": "popup", "components": [{"type": "TweenAnimation",
-            "tween": {"type": "Scale", "from": [0, 0, 1], "to": [1, 1, 1], "duration": 0.5, "ease": "Linear"}}]}]})");
-    load(path);
-    SceneObject* menu = world.find_path("menu");
-    auto* clips = menu->get<Animation>();
-    ASSERT_NE(clips, nullptr);
-    ASSERT_NE(clips->clip("Spin"), nullptr);
-    EXPECT_TRUE(clips->clip("Spin")->loop());
-    clips->play("Out");
-    world.run_frames(31);
-    EXPECT_FLOAT_EQ(menu->transform().local_position().y, -170);
-    EXPECT_FLOAT_EQ(object_alpha(*menu), 1);
-
-    // The tween autoplays from its start; played backwards it shrinks back to nothing.
-    SceneObject* popup = world.find_path("popup");
-    world.run_frames(31);
-    EXPECT_FLOAT_EQ(popup->transform().local_scale().x, 1);
-    auto* tween = popup->get<TweenAnimation>();
-    TypeRegistry::global().of(*tween)->op("play_backwards")->call(*tween, 0);
-    world.run_frames(31);
-    EXPECT_FLOAT_EQ(popup->transform().local_scale().x, 0);
-
-    // What the driver's get answers.
-    scene::Json dumped = TypeRegistry::global().of(*clips)->field("clips")->dump(*clips);
-    EXPECT_EQ(dumped[0]["name"], "Out");
-    EXPECT_EQ(dumped[0]["tracks"]["PositionY"][1], (scene::Json{0.5, -170, "OutQuad"}));
-}
-
-TEST_F(SceneFileTest, ABrokenClipOrTweenIsOneLineNamingItsPlace) {
-    struct Case {
-        const char* what;
-        const char* component;
-        std::string line;  // after "<file>: objects/a/"
-    };
-    const Case cases[] = {
-        {"clip without a name", R"({"type": "Animation", "clips": [{"tracks": {}}]})",
-         "Animation/clips[0]: a clip needs a \"name\""},
-        {"unknown channel", R"({"type": "Animation", "clips": [{"name": "x", "tracks": {"Colour": [[0, 1]]}}]})",
-         "Animation/clips[0]/tracks/Colour: expected a channel, one of \"PositionX\" \"PositionY\" \"PositionZ\" "
-         "\"ScaleX\" \"ScaleY\" \"ScaleZ\" \"Rotation\" \"Alpha\""},
-        {"short key", R"({"type": "Animation", "clips": [{"name": "x", "tracks": {"Alpha": [[0, 1], [1]]}}]})",
-         "Animation/clips[0]/tracks/Alpha[1]: expected a key [time, value] or [time, value, ease], got [1]"},
-        {"unknown ease", R"({"type": "Animation", "clips": [{"name": "x", "tracks": {"Alpha": [[0, 1, "Bouncy"]]}}]})",
-         "Animation/clips[0]/tracks/Alpha[0]: expected an ease, one of \"Linear\" \"InQuad\" \"OutQuad\" "
-         "\"InOutQuad\" \"OutBack\" \"Step\", got \"Bouncy\""},
-        {"unknown clip key", R"({"type": "Animation", "clips": [{"name": "x", "speed": 2}]})",
-         "Animation/clips[0]/speed: unknown key 'speed'"},
-        {"unknown tween type", R"({"type": "TweenAnimation", "tween": {"type": "Wobble"}})",
-         "TweenAnimation/tween/type: expected one of \"Move\" \"Scale\" \"Rotate\" \"Fade\" \"PunchScale\", "
-         "got \"Wobble\""},
-        {"tween target of two", R"({"type": "TweenAnimation", "tween": {"to": [1, 2]}})",
-         "TweenAnimation/tween/to: expected [x, y, z], got [1,2]"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string path =
-            write("bad_anim.json", std::string(R"({"objects": [{"name": "a", "components": [)") + c.component + "]}]}");
-        std::vector<std::string> lines = check(path);
-        ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "no error" : lines[0] + " and more");
-        EXPECT_EQ(lines[0], path + ": objects/a/" + c.line);
-    }
 }
 
 TEST_F(SceneFileTest, TheGameShipsNoBrokenSceneFile) {

@@ -255,6 +255,23 @@ def star_doc(filled):
     return d
 
 
+def spinner():
+    """Twelve dots in a ring, fading round it, for a loading indicator that turns."""
+    d = Doc(200, 200)
+    for k in range(12):
+        a = math.radians(k * 30 - 90)
+        d.add(circle(100 + 72 * math.cos(a), 100 + 72 * math.sin(a), 9 + k * 0.9, fill="#e0578f",
+                     fo=0.18 + 0.068 * k, stroke="#ffffff", sw=3, so=0.8))
+    return d
+
+
+def sparkle():
+    d = Doc(80, 80)
+    d.add(poly(star_pts(40, 40, 36, 8, 4), fill="#ffffff", stroke="#ffcf4d", sw=3, join="round"))
+    d.add(poly(star_pts(40, 40, 18, 5, 4, rot=-45), fill="#fff6c9"))
+    return d
+
+
 def toggle(on):
     d = Doc(200, 110)
     d.add(rect(10, 20, 180, 84, 42, fill=SHADOW, fo=0.14))
@@ -277,15 +294,17 @@ def panel_frame(d, x, y, w, h, colour=PINK, title=None, title_size=64, radius=54
            rect(x, y, w, h, radius, fill=d.linear(0, y, 0, y + h, [(0, "#ffffff"), (1, lighten(colour, 0.55))]),
                 stroke=shade(colour, 0.12), sw=10),
            rect(x + 22, y + 22, w - 44, h - 44, radius - 16, stroke=colour, sw=5, so=0.8)]
-    if title:
-        tw = max(text_width(title, title_size) + 140, 360)
+    if title is not None:
+        tw = max(text_width(title, title_size) + 140, 360) if title else 560
         rx, ry = x + (w - tw) / 2, y - title_size * 0.9
         rh = title_size * 1.8
         out += [rect(rx + 6, ry + 12, tw, rh, rh / 2, fill=SHADOW, fo=0.18),
                 rect(rx, ry, tw, rh, rh / 2, fill=d.linear(0, ry, 0, ry + rh, [(0, lighten(colour, 0.2)),
                                                                               (1, shade(colour, 0.12))]),
-                     stroke="#ffffff", sw=7),
-                lettering(title, x + w / 2, ry + rh / 2, title_size, fill="#ffffff", outline=shade(colour, 0.5))]
+                     stroke="#ffffff", sw=7)]
+        if title:
+            out.append(lettering(title, x + w / 2, ry + rh / 2, title_size, fill="#ffffff",
+                                 outline=shade(colour, 0.5)))
     return "\n".join(out)
 
 
@@ -358,12 +377,12 @@ def tab_button(glyph, colour, active=False):
 
 
 def rate_panel(d):
-    out = []
+    out = [rect(90, 300, 720, 200, 100, fill="#ffffff", fo=0.7, stroke="#efe3c2", sw=4)]
     for k in range(5):
         x = 150 + k * 150
-        out.append(circle(x, 400, 58, fill="#ffffff", stroke="#efe3c2", sw=4))
-    out.append(rect(150, 560, 600, 26, 13, fill=PINK, fo=0.5))
-    out.append(rect(220, 610, 460, 22, 11, fill=PINK, fo=0.35))
+        out.append(circle(x, 400, 62, fill="#fffaf0", stroke="#efe3c2", sw=4))
+    for k, x in enumerate((330, 450, 570)):
+        out.append(poly(heart_pts(x, 215, 22 if k != 1 else 28), fill=PINK, fo=0.8))
     return "\n".join(out)
 
 
@@ -671,6 +690,9 @@ def interface_files():
     files.append(("ui/btn_next.svg", pill_button("NEXT", "#f78fb3", 420, 160)))
     files.append(("ui/btn_rate_yes.svg", pill_button("RATE", "#ffc94d", 360, 160)))
     files.append(("ui/btn_later.svg", pill_button("LATER", "#c9bfd6", 360, 160)))
+    files.append(("ui/btn_never.svg", pill_button("NEVER", "#f5a48f", 360, 160)))
+    files.append(("ui/spinner.svg", spinner()))
+    files.append(("ui/sparkle.svg", sparkle()))
     for k, (g, c) in enumerate([("tab_skin", "#f78fb3"), ("tab_bg", "#8fc7ee"), ("tab_shape", "#b59be0"),
                                 ("tab_design", "#ffb27a"), ("tab_ring", "#ffc94d")]):
         files.append((f"ui/footer_tab{k}.svg", tab_button(g, c)))
@@ -690,7 +712,8 @@ def interface_files():
     files.append(("panel/footer.svg", footer_bar()))
     files.append(("panel/footer_tray.svg", footer_tray()))
     files.append(("panel/closeup.svg", closeup_panel()))
-    files.append(("panel/popup.svg", panel_doc(900, 700, "NOTICE", LAVENDER, pad_top=70)))
+    # The pop-up's heading and message are text widgets: the ribbon is left blank for them.
+    files.append(("panel/popup.svg", panel_doc(900, 700, "", LAVENDER, pad_top=70)))
     files.append(("panel/rate.svg", panel_doc(900, 800, "RATE US", BUTTER, rate_panel, pad_top=70)))
     files.append(("panel/welcome.svg", panel_doc(900, 1000, "WELCOME", PINK, welcome_panel, pad_top=70)))
     files.append(("panel/apply_all.svg", panel_doc(880, 640, "ALL NAILS?", MINT, apply_all, pad_top=70)))

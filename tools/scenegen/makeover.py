@@ -192,7 +192,7 @@ def clip(name, tracks, loop=False):
 def bob():
     """The gentle pulse of every pointing hand and marker."""
     return {"type": "TweenAnimation",
-            "tween": {"type": "Scale", "to": [1.08, 1.08, 1], "duration": 0.5, "ease": "InOutQuad", "loops": -1,
+            "settings": {"type": "Scale", "to": [1.08, 1.08, 1], "duration": 0.5, "ease": "InOutQuad", "loops": -1,
                       "loop_type": "Yoyo"}}
 
 
@@ -476,7 +476,7 @@ def nail_pop_up():
     # footer panels draw over it.
     return obj("tutNailPopUp", screen(SCREEN_W / 2, TOP_Y - 10, 620, 213), [
         image("hint/bubble"),
-        {"type": "TweenAnimation", "tween": {"type": "Scale", "from": [0, 0, 1], "to": [1, 1, 1], "duration": 0.35,
+        {"type": "TweenAnimation", "settings": {"type": "Scale", "from": [0, 0, 1], "to": [1, 1, 1], "duration": 0.35,
                                              "ease": "OutBack"}}],
         [obj("words", at(0, 8, 520, 150), [text("Tap a nail to start painting!", 44)])], active=False)
 
@@ -607,7 +607,7 @@ def overlays_canvas():
     ], y=SCREEN_H / 2 + 60))
     waiting = obj("waitingscreen", {"stretch": 0}, [
         image("panel/waiting", raycast=True),
-        {"type": "TweenAnimation", "tween": {"type": "Fade", "from": [0, 0, 0], "to": [1, 0, 0], "duration": 0.2}}],
+        {"type": "TweenAnimation", "settings": {"type": "Fade", "from": [0, 0, 0], "to": [1, 0, 0], "duration": 0.2}}],
         active=False)
     loading = obj("loading", {"stretch": 0}, [image("panel/loading", raycast=True)], active=False)
     children = [welcome, ending, apply_all, unlock, picture, waiting, loading]

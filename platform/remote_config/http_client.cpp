@@ -1,0 +1,186 @@
+#include "platform/remote_config/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include <fmt/format.h>
+
+namespace lacq::platform {
+namespace {
+
+CURLM* multi_of(void* p) { return static_cast<CURLM*>(p); }
+
+// curl_global_init is not safe to race with other libcurl calls; it runs once, before the
+// first client exists, and is never undone (the process may still hold handles at exit).
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool starts_with_nocase(const char* data, size_t n, const char* prefix) {
+    size_t len = std::char_traits<char>::length(prefix);
+    if (n < len) return false;
+    for (size_t i = 0; i < len; ++i)
+        if (std::tolower(static_cast<unsigned char>(data[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+std::string trimmed(const char* data, size_t n) {
+    size_t b = 0, e = n;
+    while (b < e && std::isspace(static_cast<unsigned char>(data[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(data[e - 1]))) --e;
+    return std::string(data + b, e - b);
+}
+
+}  // namespace
+
+struct HttpClient::Transfer {
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    HttpResponse response;
+    size_t max_bytes = 0;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    Done done;
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headers) curl_slist_free_all(headers);
+    }
+
+    static size_t on_body(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        size_t n = size * count;
+        if (t->response.body.size() + n > t->max_bytes) {
+            t->response.too_large = true;
+            return 0;  // aborts the transfer with CURLE_WRITE_ERROR
+        }
+        t->response.body.append(data, n);
+        return n;
+    }
+
+    static size_t on_header(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        size_t n = size * count;
+        // Each response of a redirect chain starts with its status line; only the last counts.
+        if (starts_with_nocase(data, n, "HTTP/")) t->response.etag.clear();
+        else if (starts_with_nocase(data, n, "etag:")) t->response.etag = trimmed(data + 5, n - 5);
+        return n;
+    }
+};
+
+HttpClient::HttpClient() {
+    global_init();
+    m_multi = curl_multi_init();
+}
+
+HttpClient::~HttpClient() {
+    abort_all();
+    if (m_multi) curl_multi_cleanup(multi_of(m_multi));
+}
+
+void HttpClient::start(const HttpRequest& request, Done done) {
+    auto t = std::make_unique<Transfer>();
+    t->done = std::move(done);
+    t->max_bytes = request.max_bytes;
+    t->easy = m_multi ? curl_easy_init() : nullptr;
+    if (!t->easy) {
+        t->response.error = "libcurl could not be set up";
+        t->done(std::move(t->response));
+        return;
+    }
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+#if LIBCURL_VERSION_NUM >= 0x075500  // 7.85: the text forms; the bit masks are deprecated there
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.total_timeout_ms);
+    // Worker threads and signals do not mix; the threaded resolver keeps time-outs working.
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Lacqueria/0.1 remote-config");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_buffer);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    t->headers = curl_slist_append(t->headers, "Accept: application/json");
+    if (!request.if_none_match.empty())
+        t->headers = curl_slist_append(t->headers, ("If-None-Match: " + request.if_none_match).c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+
+    if (curl_multi_add_handle(multi_of(m_multi), e) != CURLM_OK) {
+        t->response.error = "libcurl refused the transfer";
+        t->done(std::move(t->response));
+        return;
+    }
+    m_transfers.push_back(std::move(t));
+}
+
+void HttpClient::perform() {
+    if (!m_multi || m_transfers.empty()) return;
+    int running = 0;
+    curl_multi_perform(multi_of(m_multi), &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi_of(m_multi), &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+        if (t) finish(*t, msg->data.result);
+    }
+}
+
+void HttpClient::finish(Transfer& transfer, int curl_code) {
+    CURLcode code = static_cast<CURLcode>(curl_code);
+    curl_multi_remove_handle(multi_of(m_multi), transfer.easy);
+    HttpResponse& r = transfer.response;
+    if (code == CURLE_OK) {
+        r.received = true;
+        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &r.status);
+    } else if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && r.too_large)) {
+        r.too_large = true;
+        r.error = fmt::format("the document is larger than {} bytes", transfer.max_bytes);
+    } else {
+        r.error = transfer.error_buffer[0] ? transfer.error_buffer : curl_easy_strerror(code);
+    }
+    if (!r.received) r.body.clear();
+
+    // Take the transfer out before calling back: the callback may start another one.
+    auto it = std::find_if(m_transfers.begin(), m_transfers.end(), [&](auto& p) { return p.get() == &transfer; });
+    std::unique_ptr<Transfer> owned = std::move(*it);
+    m_transfers.erase(it);
+    Done done = std::move(owned->done);
+    HttpResponse response = std::move(owned->response);
+    owned.reset();
+    done(std::move(response));
+}
+
+void HttpClient::wait(int wait_ms) {
+    if (!m_multi) return;
+    int fds = 0;
+    curl_multi_poll(multi_of(m_multi), nullptr, 0, wait_ms, &fds);
+}
+
+void HttpClient::wake() {
+    if (m_multi) curl_multi_wakeup(multi_of(m_multi));
+}
+
+void HttpClient::abort_all() {
+    for (auto& t : m_transfers) curl_multi_remove_handle(multi_of(m_multi), t->easy);
+    m_transfers.clear();
+}
+
+}  // namespace lacq::platform

@@ -1,0 +1,141 @@
+#include "platform/remote_config/state_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
+
+namespace lacq::platform {
+namespace {
+
+constexpr int kFormat = 1;
+
+bool read_values(const nlohmann::json& j, const char* name, ConfigValues* out) {
+    auto it = j.find(name);
+    if (it == j.end()) return true;
+    if (!it->is_object()) return false;
+    for (auto v = it->begin(); v != it->end(); ++v) {
+        if (!v->is_string()) return false;
+        (*out)[v.key()] = v->get<std::string>();
+    }
+    return true;
+}
+
+template <typename T>
+bool read_field(const nlohmann::json& j, const char* name, T* out) {
+    auto it = j.find(name);
+    if (it == j.end()) return true;
+    try {
+        *out = it->get<T>();
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
+
+void move_aside(const std::string& path, const std::string& why) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::string aside = path + ".damaged-" + stamp;
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec)
+        log_error("remote config: the state file '{}' is damaged ({}) and could not be moved aside: {}; starting empty",
+                  path, why, ec.message());
+    else
+        log_error("remote config: the state file '{}' is damaged ({}); moved to '{}', starting empty", path, why, aside);
+}
+
+}  // namespace
+
+bool load_remote_config_state(const std::string& path, RemoteConfigState* state) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return true;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log_error("remote config: cannot read the state file '{}': {}; starting empty", path, std::strerror(errno));
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded() || !j.is_object()) {
+        move_aside(path, "not a JSON object");
+        return false;
+    }
+    RemoteConfigState s;
+    int format = 0;
+    bool ok = read_field(j, "format", &format) && format == kFormat && read_field(j, "has_fetched", &s.has_fetched) &&
+              read_values(j, "fetched", &s.fetched) && read_field(j, "etag", &s.etag) &&
+              read_field(j, "fetched_activated", &s.fetched_activated) && read_values(j, "active", &s.active) &&
+              read_field(j, "last_fetch_status", &s.last_fetch_status) &&
+              read_field(j, "last_fetch_time_ms", &s.last_fetch_time_ms) &&
+              read_field(j, "last_success_time_ms", &s.last_success_time_ms);
+    if (!ok) {
+        move_aside(path, format != kFormat ? "unknown format" : "a field has the wrong type");
+        return false;
+    }
+    *state = std::move(s);
+    return true;
+}
+
+bool save_remote_config_state(const std::string& path, const RemoteConfigState& state) {
+    if (path.empty()) return true;
+    nlohmann::json j = {
+        {"format", kFormat},
+        {"has_fetched", state.has_fetched},
+        {"etag", state.etag},
+        {"fetched", state.fetched},
+        {"fetched_activated", state.fetched_activated},
+        {"active", state.active},
+        {"last_fetch_status", state.last_fetch_status},
+        {"last_fetch_time_ms", state.last_fetch_time_ms},
+        {"last_success_time_ms", state.last_success_time_ms},
+    };
+    // Invalid UTF-8 in a fetched text is written replaced rather than failing the whole save.
+    std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::string tmp = path + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) {
+        log_error("remote config: cannot write '{}': {}", tmp, std::strerror(errno));
+        return false;
+    }
+    bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+#if defined(__unix__) || defined(__APPLE__)
+    // Durable before the rename makes it the state, so a power cut cannot leave an empty file.
+    written = written && fsync(fileno(f)) == 0;
+#endif
+    int saved_errno = errno;
+    written = (std::fclose(f) == 0) && written;
+    if (!written) {
+        log_error("remote config: cannot write '{}': {}", tmp, std::strerror(saved_errno));
+        std::remove(tmp.c_str());
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        log_error("remote config: cannot rename '{}' to '{}': {}", tmp, path, ec.message());
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lacq::platform
