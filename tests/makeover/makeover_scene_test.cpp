@@ -80,6 +80,12 @@ protected:
         const AudioClipRef& clip = player("SoundManager").clip();
         return clip ? clip->name() : "";
     }
+    // An operation called by name with its argument, as a widget's binding calls it.
+    static void call(GameManager& gm, const char* op, int arg) {
+        const OpInfo* info = TypeRegistry::global().of(gm)->op(op);
+        ASSERT_NE(info, nullptr) << op;
+        info->call(gm, arg);
+    }
     void wait(double seconds) { world->run_frames(static_cast<int>(seconds * 60 + 0.5)); }
     static size_t lines_with(size_t since, const std::string& what) {
         size_t n = 0;
@@ -139,27 +145,27 @@ TEST_F(MakeoverTest, TheSecondSelectionOfACyclePreloadsAnInterstitialAndTheEight
     GameManager& gm = start({{"tutorial", 1}});
     // Ten selections, the fourth of a locked background: it counts all the same.
     struct Pick {
-        void (GameManager::*op)(int);
+        const char* op;
         int index;
         const char* line;  // the handler's diagnostic line at count 2
     };
     const Pick picks[] = {
-        {&GameManager::bg_img_change, 1, "bg image show add"},
-        {&GameManager::skinToneSelection, 1, "skintone select show add"},
-        {&GameManager::simplenalSelection, 2, "simple nail show add"},
-        {&GameManager::bg_img_change, 4, "bg image show add"},
-        {&GameManager::naildesginsSelection, 0, "nail design show add"},
-        {&GameManager::ringbtn, 1, "ring show add"},
-        {&GameManager::bg_img_change, 0, "bg image show add"},
-        {&GameManager::skinToneSelection, 0, "skintone select show add"},
-        {&GameManager::simplenalSelection, 1, "simple nail show add"},
-        {&GameManager::naildesginsSelection, 2, "nail design show add"},
+        {"bg_img_change", 1, "bg image show add"},
+        {"skinToneSelection", 1, "skintone select show add"},
+        {"simplenalSelection", 2, "simple nail show add"},
+        {"bg_img_change", 4, "bg image show add"},
+        {"naildesginsSelection", 0, "nail design show add"},
+        {"ringbtn", 1, "ring show add"},
+        {"bg_img_change", 0, "bg image show add"},
+        {"skinToneSelection", 0, "skintone select show add"},
+        {"simplenalSelection", 1, "simple nail show add"},
+        {"naildesginsSelection", 2, "nail design show add"},
     };
     const int scores[] = {1, 2, 3, 4, 5, 6, 7, 0, 1, 2};
     for (size_t k = 0; k < std::size(picks); ++k) {
         SCOPED_TRACE("selection " + std::to_string(k + 1));
         size_t before = Log::line_count();
-        (gm.*picks[k].op)(picks[k].index);
+        call(gm, picks[k].op, picks[k].index);
         EXPECT_EQ(gm.score, scores[k]);
         bool preload = k + 1 == 2 || k + 1 == 10;
         EXPECT_EQ(lines_with(before, "RequestInterstitial"), preload ? 1u : 0u);
@@ -172,27 +178,26 @@ TEST_F(MakeoverTest, TheSecondSelectionOfACyclePreloadsAnInterstitialAndTheEight
 TEST_F(MakeoverTest, EachHandAndNailChoicePlaysItsSoundsAndALockedItemChangesNothing) {
     struct Case {
         const char* op;
-        void (GameManager::*call)(int);
         const char* pictures;
         int count;
         int locked, unlocked;
     };
     const Case cases[] = {
-        {"bg_img_change", &GameManager::bg_img_change, "bg_images", 6, 3, 2},
-        {"skinToneSelection", &GameManager::skinToneSelection, "skincolorimg", 4, 2, 1},
-        {"simplenalSelection", &GameManager::simplenalSelection, "simplenails", 10, 7, 2},
-        {"naildesginsSelection", &GameManager::naildesginsSelection, "naildesginsimg", 10, 5, 1},
+        {"bg_img_change", "bg_images", 6, 3, 2},
+        {"skinToneSelection", "skincolorimg", 4, 2, 1},
+        {"simplenalSelection", "simplenails", 10, 7, 2},
+        {"naildesginsSelection", "naildesginsimg", 10, 5, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
         GameManager& gm = start({{"tutorial", 1}});
         std::vector<int> before = shown_of(c.pictures, c.count);
-        (gm.*c.call)(c.locked);
+        call(gm, c.op, c.locked);
         EXPECT_EQ(effect(), "lock");
         EXPECT_EQ(shown_of(c.pictures, c.count), before);
         EXPECT_EQ(world->prefs().get_int("skintone"), 0);
         EXPECT_EQ(sprite("secondCanvsBg"), "bg0");
-        (gm.*c.call)(c.unlocked);
+        call(gm, c.op, c.unlocked);
         EXPECT_EQ(effect(), "object");
         EXPECT_EQ(shown_of(c.pictures, c.count), std::vector<int>{c.unlocked});
         EXPECT_EQ(gm.score, 2);
@@ -602,12 +607,11 @@ TEST_F(MakeoverTest, AnIndexOutsideItsListIsIgnoredWithOneLineNamingTheOperation
         {"naildesginsSelection", 99}, {"ringbtn", 10},        {"ringsets1Selection", 5},
         {"footersliderSelection", 5},
     };
-    const TypeInfo* type = TypeRegistry::global().of(gm);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.op) + "(" + std::to_string(c.arg) + ")");
         size_t before = Log::line_count();
         Log::set_stderr_enabled(false);
-        type->op(c.op)->call(gm, c.arg);
+        call(gm, c.op, c.arg);
         Log::set_stderr_enabled(true);
         std::vector<std::string> lines = Log::lines_since(before);
         ASSERT_EQ(lines_with(before, std::string(c.op) + ": index " + std::to_string(c.arg)), 1u);
