@@ -1,5 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
+#include <typeinfo>
+
 #include "engine/core/scene_object.h"
 
 namespace lacq::ui {
@@ -55,10 +57,18 @@ void RectTransform::set_stretch(float inset) {
 }
 
 namespace {
+// The object's rectangle, found without a cast in the usual case: the layout pass asks this of
+// every element of every canvas, every frame.
+RectTransform* rect_of(SceneObject& o) {
+    for (auto& c : o.components())
+        if (typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+    return o.get<RectTransform>();  // a kind of RectTransform, if any
+}
+
 void layout_children(SceneObject& parent, const Rect& parent_rect) {
     for (Transform* child : parent.transform().children()) {
         SceneObject& c = child->object();
-        if (auto* rt = c.get<RectTransform>()) {
+        if (auto* rt = rect_of(c)) {
             rt->apply(parent_rect);
             layout_children(c, rt->rect());
         } else {
