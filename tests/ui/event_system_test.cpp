@@ -103,6 +103,24 @@ TEST_F(UiTest, TopmostTargetTakesTheClickAndAnOverlayBlocksIt) {
     EXPECT_EQ(clicks.back(), "Front");
 }
 
+TEST_F(UiTest, AnOverlayCanvasBlocksOnlyWhileItIsActiveAndAlive) {
+    std::vector<std::string> clicks;
+    button("Button", *canvas, {0.5f, 0.5f}, {200, 200}, clicks);
+    world.step();
+    SceneObject& overlay = world.create("Overlay");
+    overlay.add<RectTransform>();
+    overlay.add<Canvas>().sort_order = 5;
+    widget("Blocker", overlay, {0.5f, 0.5f}, {1080, 1920});
+    overlay.set_active(false);
+    click_at(270, 480);
+    overlay.set_active(true);
+    click_at(270, 480);
+    world.destroy(overlay);
+    world.step();
+    click_at(270, 480);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Button", "Button"}));
+}
+
 TEST_F(UiTest, ClickNeedsPressAndReleaseOnTheSameButtonAndAnInteractableOne) {
     std::vector<std::string> clicks;
     Button& a = button("A", *canvas, {0.25f, 0.5f}, {200, 200}, clicks);
