@@ -78,6 +78,21 @@ TEST_F(UiTest, LayoutPlacesAnchoredAndStretchedElementsInScreenPixels) {
     EXPECT_NEAR(corner.transform().position().y, 100, 1e-3);
 }
 
+TEST_F(UiTest, LayoutFollowsElementsAddedAndMovedAtRunTime) {
+    SceneObject& left = widget("Left", *canvas, {0, 0.5f}, {200, 200}, {100, 0});
+    SceneObject& right = widget("Right", *canvas, {1, 0.5f}, {400, 400}, {-200, 0});
+    world.step();
+    // Pinned to the lower-left corner of its parent; screen pixels are half reference units.
+    SceneObject& dot = widget("Dot", left, {0, 0}, {20, 20});
+    world.step();
+    EXPECT_NEAR(dot.transform().position().x, 0, 1e-3);
+    EXPECT_NEAR(dot.transform().position().y, 430, 1e-3);
+    dot.transform().set_parent(&right.transform());
+    world.step();
+    EXPECT_NEAR(dot.transform().position().x, 340, 1e-3);
+    EXPECT_NEAR(dot.transform().position().y, 380, 1e-3);
+}
+
 TEST_F(UiTest, TopmostTargetTakesTheClickAndAnOverlayBlocksIt) {
     std::vector<std::string> clicks;
     button("Back", *canvas, {0.5f, 0.5f}, {400, 400}, clicks);
