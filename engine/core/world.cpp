@@ -113,11 +113,13 @@ void World::destroy_immediate(SceneObject& object) {
     object.transform().detach();
     refresh_activity(object);
     // Move the whole tree to the graveyard; memory is freed at the end of the frame. The tree
-    // is walked again rather than the scene: its hooks may have added children, which
-    // destroy_tree took down too.
+    // is walked again rather than the scene; a child that a hook added on the way down goes
+    // the same way as the rest.
     std::vector<SceneObject*> tree{&object};
+    m_graveyard.reserve(m_objects.size());  // once per scene size, not once per doubling
     for (size_t i = 0; i < tree.size(); ++i) {
         SceneObject* o = tree[i];
+        if (!o->is_destroyed()) destroy_tree(*o);
         for (Transform* child : o->transform().children()) tree.push_back(&child->object());
         auto& slot = m_objects[o->m_slot];
         if (slot.get() != o) continue;  // already in the graveyard
@@ -137,7 +139,7 @@ void World::compact_objects() {
 void World::destroy_tree(SceneObject& object) {
     bool was_active = object.active_in_hierarchy();
     object.m_destroyed = true;
-    for (auto& [key, index] : m_indexes) index->object_destroyed(object);
+    for (size_t i = 0; i < m_indexes.size(); ++i) m_indexes[i].second->object_destroyed(object);
     relist_behaviours_of(object);
     m_scheduler.forget_owner(object.id());
     for (auto& c : object.m_components) {
