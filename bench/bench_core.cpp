@@ -537,8 +537,9 @@ void print_goals(const GoalReporter& r) {
         const auto* b = r.find(large);
         if (!a || !b) return;
         double x = b->ms / a->ms;
-        std::printf("  %s: %.3f ms for 1,000, %.3f ms for 10,000: %.1fx; goal about 10x at most: %s\n", what, a->ms,
-                    b->ms, x, verdict(x <= 12));
+        std::printf("  %s: %.3f ms for 1,000, %.3f ms for 10,000: %.1fx; goal about 10x at most (judged as 12x, "
+                    "for caches and noise): %s\n",
+                    what, a->ms, b->ms, x, verdict(x <= 12));
     };
     growth("due delayed calls", "BM_DueDelayedCalls/1000", "BM_DueDelayedCalls/10000");
     growth("world teardown", "BM_DestroyWorld/1000", "BM_DestroyWorld/10000");
