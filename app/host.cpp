@@ -108,6 +108,8 @@ World& Host::reset_world() {
 }
 
 void Host::drop_world() {
+    // Pictures decoded from now on wait in the library for the next world's queue.
+    if (m_sprites) m_sprites->attach_main_thread(nullptr);
     m_world.reset();
     // The platform services are released here, after the world.
     m_ui_renderer.reset();
@@ -149,7 +151,12 @@ void Host::make_world() {
     world.time().set_target_frame_rate(60);
 
     world.provide(m_settings);
-    if (m_sprites) world.provide(*m_sprites);
+    if (m_sprites) {
+        // Pictures are rasterised for this screen and uploaded from this world's queue.
+        m_sprites->set_screen_size(app.screen_width(), app.screen_height());
+        m_sprites->attach_main_thread(&world.main_thread());
+        world.provide(*m_sprites);
+    }
     create_platform_services();
 
     // The frame's order: SDL events into Input, Input applies them, widgets get their
