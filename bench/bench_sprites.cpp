@@ -135,6 +135,8 @@ int main() {
     const std::string scene_file = (root / "scenes" / "pictures.json").string();
     // The load alone, in a fresh world with a cold library; `warmed`: after what a warm-up in
     // the scene before would have done while that scene ran.
+    double longest_frame = 0, names_ms = 0;
+    int warm_frames = 0;
     auto scene_run = [&](bool warmed) {
         std::vector<double> times;
         for (int i = 0; i < kRuns; ++i) {
@@ -145,9 +147,20 @@ int main() {
             world.provide(library);
             scene::register_scene_file(world, 0, "pictures", scene_file, folders);
             if (warmed) {
-                library.warm_for_screen(scene::scene_sprite_names(scene_file, folders));
-                library.wait_idle();
-                world.step();
+                // As a warm-up does it, behind frames of the scene before.
+                auto t0 = std::chrono::steady_clock::now();
+                std::vector<std::string> wanted = scene::scene_sprite_names(scene_file, folders);
+                names_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                library.warm_for_screen(wanted);
+                warm_frames = 0;
+                while (library.cached_count() < wanted.size() && warm_frames < 100000) {
+                    auto f0 = std::chrono::steady_clock::now();
+                    world.step();
+                    device.targets().read_pixels(0, 0, 1, 1);
+                    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count();
+                    longest_frame = std::max(longest_frame, ms);
+                    ++warm_frames;
+                }
             }
             auto start = std::chrono::steady_clock::now();
             world.load_scene_now(0);
@@ -174,6 +187,8 @@ int main() {
                 scene_cold / before.ms);
     std::printf("  %-44s %8.1f ms  %5.2f x before\n", "scene of 400 images, warmed: its load", scene_warmed,
                 scene_warmed / before.ms);
+    std::printf("  %-44s %8.1f ms over %d frames; reading the scene's names %.1f ms\n",
+                "warm-up behind a running scene: longest frame", longest_frame, warm_frames, names_ms);
     std::printf("  ratio now / before = %.2f\n", now.ms / before.ms);
 
     std::error_code ec;

@@ -32,6 +32,9 @@ constexpr float kPixelsPerUnit = 100.0f;
 constexpr int kMinEighths = 1, kMaxEighths = 32, kOwnSize = 8;
 // Without workers, the main-thread queue decodes warmed pictures for about this long a frame.
 constexpr std::chrono::milliseconds kSameThreadSlice{6};
+// The queue's task uploads warmed pictures for about this long a frame, so a warm-up running
+// behind a scene never stalls one of its frames for long.
+constexpr std::chrono::milliseconds kUploadSlice{4};
 
 int eighths_of(float scale) {
     if (!std::isfinite(scale) || scale <= 0) return kOwnSize;
@@ -209,9 +212,14 @@ struct SpriteLibrary::State {
             while (std::chrono::steady_clock::now() < until && decode_one_here()) {
             }
         }
-        upload_ready();
+        bool more = upload_ready(std::chrono::steady_clock::now() + kUploadSlice) > 0 && has_decoded();
         std::lock_guard lock(mutex);
-        if (worker_count == 0 && !queue.empty()) request_upload_locked();
+        if (more || (worker_count == 0 && !queue.empty())) request_upload_locked();
+    }
+
+    bool has_decoded() const {
+        std::lock_guard lock(mutex);
+        return std::any_of(pending.begin(), pending.end(), [](const auto& p) { return p.second.stage == Stage::Decoded; });
     }
 
     // Decodes the next queued picture on this thread; false when none is queued.
@@ -279,22 +287,29 @@ struct SpriteLibrary::State {
         return &p;
     }
 
-    size_t upload_ready() {
-        std::vector<std::pair<std::string, Pending>> ready;
+    // Uploads decoded pictures: all of them, or those it gets to before `deadline` (one at least).
+    size_t upload_ready(std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
+        std::vector<std::string> keys;
         {
             std::lock_guard lock(mutex);
-            for (auto it = pending.begin(); it != pending.end();) {
-                if (it->second.stage == Stage::Decoded) {
-                    ready.emplace_back(it->first, std::move(it->second));
-                    it = pending.erase(it);
-                } else {
-                    ++it;
-                }
-            }
+            for (const auto& [key, p] : pending)
+                if (p.stage == Stage::Decoded) keys.push_back(key);
         }
-        for (auto& [key, p] : ready)
-            if (!failed.count(p.job.name) && !cache.count(key)) install(key, p.job, std::move(p.result));
-        return ready.size();
+        size_t done_here = 0;
+        for (const std::string& key : keys) {
+            if (deadline && done_here > 0 && std::chrono::steady_clock::now() >= *deadline) break;
+            std::optional<Pending> p;
+            {
+                std::lock_guard lock(mutex);
+                auto it = pending.find(key);
+                if (it == pending.end() || it->second.stage != Stage::Decoded) continue;
+                p = std::move(it->second);
+                pending.erase(it);
+            }
+            ++done_here;
+            if (!failed.count(p->job.name) && !cache.count(key)) install(key, p->job, std::move(p->result));
+        }
+        return done_here;
     }
 
     size_t in_flight_locked() const {

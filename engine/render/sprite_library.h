@@ -70,10 +70,11 @@ public:
     // 1/8 and 4.
     static float quantise(float scale);
 
-    // Decoded pictures are uploaded from this queue (the world's), one task a frame at most.
+    // Decoded pictures are uploaded from this queue (the world's): one task a frame at most,
+    // for about 4 ms of uploads, so a warm-up behind a running scene keeps its frames short.
     // Detach (null) before the queue goes; a new queue gets the pictures decoded meanwhile.
     void attach_main_thread(MainThreadQueue* queue);
-    // Uploads every picture decoded so far; returns how many. The attached queue calls it.
+    // Uploads every picture decoded so far; returns how many.
     size_t upload_ready();
     // Pictures queued or being decoded (any thread).
     size_t in_flight() const;
