@@ -18,6 +18,8 @@
 #include <sched.h>
 #endif
 
+#include <SDL.h>
+
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "engine/render/image.h"
@@ -152,6 +154,10 @@ struct SpriteLibrary::State {
     bool upload_posted = false;
     bool stop = false;
     std::vector<std::thread> threads;
+    // SDL keeps one shared, counted record per pixel format; holding the decoders' one for the
+    // library's life spares the threads creating and freeing it for every picture.
+    std::unique_ptr<SDL_PixelFormat, void (*)(SDL_PixelFormat*)> format{SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32),
+                                                                       SDL_FreeFormat};
 
     bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
 
