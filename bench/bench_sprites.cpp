@@ -135,7 +135,7 @@ int main() {
     const std::string scene_file = (root / "scenes" / "pictures.json").string();
     // The load alone, in a fresh world with a cold library; `warmed`: after what a warm-up in
     // the scene before would have done while that scene ran.
-    double longest_frame = 0, names_ms = 0;
+    double longest_frame = 0, names_ms = 0, bare_frame = 0;
     int warm_frames = 0;
     auto scene_run = [&](bool warmed) {
         std::vector<double> times;
@@ -147,6 +147,15 @@ int main() {
             world.provide(library);
             scene::register_scene_file(world, 0, "pictures", scene_file, folders);
             if (warmed) {
+                // The same world's frames with nothing to upload, for scale.
+                std::vector<double> bare;
+                for (int f = 0; f < 60; ++f) {
+                    auto f0 = std::chrono::steady_clock::now();
+                    world.step();
+                    device.targets().read_pixels(0, 0, 1, 1);
+                    bare.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count());
+                }
+                bare_frame = median(bare);
                 // As a warm-up does it, behind frames of the scene before.
                 auto t0 = std::chrono::steady_clock::now();
                 std::vector<std::string> wanted = scene::scene_sprite_names(scene_file, folders);
@@ -187,8 +196,8 @@ int main() {
                 scene_cold / before.ms);
     std::printf("  %-44s %8.1f ms  %5.2f x before\n", "scene of 400 images, warmed: its load", scene_warmed,
                 scene_warmed / before.ms);
-    std::printf("  %-44s %8.1f ms over %d frames; reading the scene's names %.1f ms\n",
-                "warm-up behind a running scene: longest frame", longest_frame, warm_frames, names_ms);
+    std::printf("  %-44s %8.1f ms over %d frames (a bare frame %.2f ms); reading the scene's names %.1f ms\n",
+                "warm-up behind a running scene: longest frame", longest_frame, warm_frames, bare_frame, names_ms);
     std::printf("  ratio now / before = %.2f\n", now.ms / before.ms);
 
     std::error_code ec;
