@@ -119,6 +119,8 @@ void Host::drop_world() {
     m_analytics.reset();
     m_consent.reset();
     m_remote_config.reset();
+    // Pictures decoded from now on wait in the library for the next world's queue.
+    if (m_sprites) m_sprites->attach_main_thread(nullptr);
     m_world.reset();
     m_links.reset();
     m_ui_renderer.reset();
@@ -160,7 +162,12 @@ void Host::make_world() {
     world.time().set_target_frame_rate(60);
 
     world.provide(m_settings);
-    if (m_sprites) world.provide(*m_sprites);
+    if (m_sprites) {
+        // Pictures are rasterised for this screen and uploaded from this world's queue.
+        m_sprites->set_screen_size(app.screen_width(), app.screen_height());
+        m_sprites->attach_main_thread(&world.main_thread());
+        world.provide(*m_sprites);
+    }
     create_platform_services();
 
     // The frame's order: SDL events into Input, Input applies them, widgets get their

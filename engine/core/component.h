@@ -14,6 +14,7 @@
 //
 // Routines and delayed calls started by a behaviour end when its object is destroyed.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -40,6 +41,7 @@ private:
     friend class SceneObject;
     friend class World;
     SceneObject* m_object = nullptr;
+    uint64_t m_order = 0;  // attached as the world's m_order-th component: ties on one object
 };
 
 class Behaviour : public Component {
@@ -74,6 +76,11 @@ private:
     bool m_awakened = false;
     bool m_started = false;
     bool m_enabled_notified = false;  // on_enable ran and on_disable has not
+    // The world's list of behaviours to start and update: whether this one belongs in it
+    // (awakened, on a live object active in the hierarchy), is in it, or waits to be merged in.
+    bool m_listed_wanted = false;
+    bool m_listed = false;
+    bool m_listed_pending = false;
 };
 
 }  // namespace lacq

@@ -1,5 +1,6 @@
 #include "engine/core/scene_object.h"
 
+#include "engine/core/scene_index.h"
 #include "engine/core/world.h"
 
 namespace lacq {
@@ -15,17 +16,18 @@ std::string SceneObject::path() const {
     return p;
 }
 
-bool SceneObject::active_in_hierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parent())
-        if (!o->m_active) return false;
-    return true;
-}
-
 void SceneObject::set_active(bool active) {
     if (active == m_active || m_destroyed) return;
-    bool was = active_in_hierarchy();
+    bool was = m_active_in_hierarchy;
     m_active = active;
     m_world->notify_activation(*this, was);
+}
+
+void SceneObject::set_layer(int layer) {
+    if (layer == m_layer) return;
+    int old = m_layer;
+    m_layer = layer;
+    if (!m_destroyed) m_world->notify_layer_changed(*this, old);
 }
 
 SceneObject* SceneObject::parent() const {
@@ -43,6 +45,38 @@ void SceneObject::attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
     m_components.push_back(std::move(component));
     m_world->notify_attached(ref);
+}
+
+namespace {
+int depth_of(const Transform* t) {
+    int d = 0;
+    for (; t->parent(); t = t->parent()) ++d;
+    return d;
+}
+}  // namespace
+
+bool hierarchy_order_less(const SceneObject& a, const SceneObject& b) {
+    const Transform* x = &a.transform();
+    const Transform* y = &b.transform();
+    if (x == y) return false;
+    int dx = depth_of(x), dy = depth_of(y);
+    // Bring the deeper one up to the other's depth; an ancestor comes before its descendants.
+    while (dx > dy) {
+        x = x->parent();
+        --dx;
+        if (x == y) return false;
+    }
+    while (dy > dx) {
+        y = y->parent();
+        --dy;
+        if (y == x) return true;
+    }
+    while (x->parent() != y->parent()) {
+        x = x->parent();
+        y = y->parent();
+    }
+    if (!x->parent()) return x->object().id() < y->object().id();  // roots: creation order
+    return x->sibling_index() < y->sibling_index();
 }
 
 }  // namespace lacq

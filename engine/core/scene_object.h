@@ -32,7 +32,8 @@ public:
     std::string path() const;
 
     bool active_self() const { return m_active; }
-    bool active_in_hierarchy() const;
+    // Active itself and every ancestor active (kept by the world as flags change).
+    bool active_in_hierarchy() const { return m_active_in_hierarchy; }
     void set_active(bool active);
 
     Transform& transform() { return m_transform; }
@@ -41,7 +42,7 @@ public:
 
     // Render layer for camera culling, 0 to 31.
     int layer() const { return m_layer; }
-    void set_layer(int layer) { m_layer = layer; }
+    void set_layer(int layer);
 
     // Build index of the scene the object belongs to; kPersistent once it is kept alive.
     static constexpr int kPersistent = -1;
@@ -99,10 +100,12 @@ private:
     ObjectId m_id;
     std::string m_name;
     bool m_active = true;
+    bool m_active_in_hierarchy = true;
     bool m_destroyed = false;
     bool m_kept_alive = false;
     int m_scene_index = 0;
     int m_layer = 0;
+    size_t m_slot = 0;  // where the world holds it
     Transform m_transform;
     std::vector<std::unique_ptr<Component>> m_components;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 
 namespace lacq {
 
@@ -44,9 +45,12 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     Vec3 world_pos = position();
     float world_rot = rotation();
     Vec3 world_scale = lossy_scale();
-    if (m_parent) std::erase(m_parent->m_children, this);
+    detach();
     m_parent = parent;
-    if (parent) parent->m_children.push_back(this);
+    if (parent) {
+        m_sibling_index = static_cast<int>(parent->m_children.size());
+        parent->m_children.push_back(this);
+    }
     if (keep_world) {
         set_position(world_pos);
         float parent_rot = parent ? parent->rotation() : 0.0f;
@@ -55,6 +59,25 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
         auto div = [](float a, float b) { return b == 0.0f ? a : a / b; };
         m_local_scale = {div(world_scale.x, ps.x), div(world_scale.y, ps.y), div(world_scale.z, ps.z)};
     }
+    m_owner->world().notify_hierarchy_changed(*m_owner);
+}
+
+void Transform::detach() {
+    if (!m_parent) return;
+    auto& siblings = m_parent->m_children;
+    size_t at = static_cast<size_t>(m_sibling_index);
+    if (at >= siblings.size() || siblings[at] != this)  // never expected; stay correct anyway
+        at = static_cast<size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+    if (at < siblings.size()) {
+        siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
+        m_parent->renumber_children(at);
+    }
+    m_parent = nullptr;
+    m_sibling_index = 0;
+}
+
+void Transform::renumber_children(size_t first) {
+    for (size_t i = first; i < m_children.size(); ++i) m_children[i]->m_sibling_index = static_cast<int>(i);
 }
 
 Transform* Transform::find_child(const std::string_view& name) const {
@@ -69,18 +92,16 @@ bool Transform::is_child_of(const Transform& ancestor) const {
     return false;
 }
 
-int Transform::sibling_index() const {
-    if (!m_parent) return 0;
-    auto& siblings = m_parent->m_children;
-    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
-}
-
 void Transform::set_sibling_index(int index) {
     if (!m_parent) return;
     auto& siblings = m_parent->m_children;
-    std::erase(siblings, this);
-    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    int from = m_sibling_index;
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+    if (index == from) return;
+    siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + index, this);
+    m_parent->renumber_children(static_cast<size_t>(std::min(index, from)));
+    m_owner->world().notify_hierarchy_changed(*m_owner);
 }
 
 }  // namespace lacq

@@ -48,15 +48,22 @@ public:
     // The direct child of that name, inactive ones included.
     Transform* find_child(const std::string_view& name) const;
     bool is_child_of(const Transform& ancestor) const;
-    int sibling_index() const;
+    // The position among the parent's children (0 for a root).
+    int sibling_index() const { return m_parent ? m_sibling_index : 0; }
     void set_sibling_index(int index);
 
 private:
     friend class SceneObject;
     friend class World;
+    // Leaves the parent without telling the world (the world does this for destroyed trees).
+    void detach();
+    // Renumbers the children from `first` on after the list changed.
+    void renumber_children(size_t first);
+
     SceneObject* m_owner;
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
+    int m_sibling_index = 0;  // kept up to date by whoever changes the parent's children
     Vec3 m_local_position{};
     float m_local_rotation = 0;
     Vec3 m_local_scale{1, 1, 1};

@@ -13,7 +13,7 @@ World::~World() {
     // Tear down like a final scene unload, so on_destroy hooks run and routines end first.
     std::vector<SceneObject*> roots;
     for (auto& o : m_objects)
-        if (!o->parent()) roots.push_back(o.get());
+        if (o && !o->parent()) roots.push_back(o.get());
     for (auto it = roots.rbegin(); it != roots.rend(); ++it)
         if (!(*it)->is_destroyed()) destroy_immediate(**it);
     free_graveyard();
@@ -47,9 +47,11 @@ SceneObject& World::create(std::string name, SceneObject* parent) {
     auto object = std::make_unique<SceneObject>(*this, ++m_next_id, std::move(name));
     SceneObject& ref = *object;
     ref.m_scene_index = m_scene_index;
-    if (parent) ref.m_transform.set_parent(&parent->transform());
+    ref.m_slot = m_objects.size();
     m_by_id[ref.id()] = &ref;
     m_objects.push_back(std::move(object));
+    ++m_live_objects;
+    if (parent) ref.m_transform.set_parent(&parent->transform());
     if (m_build_depth > 0) m_built.push_back(ref.id());
     return ref;
 }
@@ -61,7 +63,7 @@ SceneObject* World::get(ObjectId id) const {
 
 SceneObject* World::find(std::string_view name) const {
     for (auto& o : m_objects)
-        if (!o->is_destroyed() && o->name() == name && o->active_in_hierarchy()) return o.get();
+        if (o && !o->is_destroyed() && o->name() == name && o->active_in_hierarchy()) return o.get();
     return nullptr;
 }
 
@@ -69,13 +71,13 @@ SceneObject* World::find_path(std::string_view path) const {
     if (path.empty()) return nullptr;
     if (path.find('/') == std::string_view::npos) {
         for (auto& o : m_objects)
-            if (!o->is_destroyed() && o->name() == path) return o.get();
+            if (o && !o->is_destroyed() && o->name() == path) return o.get();
         return nullptr;
     }
     size_t slash = path.find('/');
     std::string_view root_name = path.substr(0, slash);
     for (auto& o : m_objects) {
-        if (o->is_destroyed() || o->parent() || o->name() != root_name) continue;
+        if (!o || o->is_destroyed() || o->parent() || o->name() != root_name) continue;
         Transform* t = &o->transform();
         std::string_view rest = path.substr(slash + 1);
         while (t && !rest.empty()) {
@@ -90,9 +92,9 @@ SceneObject* World::find_path(std::string_view path) const {
 
 std::vector<SceneObject*> World::objects() const {
     std::vector<SceneObject*> out;
-    out.reserve(m_objects.size());
+    out.reserve(m_live_objects);
     for (auto& o : m_objects)
-        if (!o->is_destroyed()) out.push_back(o.get());
+        if (o && !o->is_destroyed()) out.push_back(o.get());
     return out;
 }
 
@@ -113,23 +115,37 @@ void World::destroy(SceneObject& object) {
 void World::destroy_immediate(SceneObject& object) {
     if (object.is_destroyed()) return;
     destroy_tree(object);
-    if (Transform* parent = object.transform().parent()) std::erase(parent->m_children, &object.transform());
-    object.transform().m_parent = nullptr;
-    // Move the whole tree to the graveyard; memory is freed at the end of the frame.
-    for (auto it = m_objects.begin(); it != m_objects.end();) {
-        if ((*it)->is_destroyed()) {
-            m_by_id.erase((*it)->id());
-            m_graveyard.push_back(std::move(*it));
-            it = m_objects.erase(it);
-        } else {
-            ++it;
-        }
+    object.transform().detach();
+    refresh_activity(object);
+    // Move the whole tree to the graveyard; memory is freed at the end of the frame. The tree
+    // is walked again rather than the scene; a child that a hook added on the way down goes
+    // the same way as the rest.
+    std::vector<SceneObject*> tree{&object};
+    m_graveyard.reserve(m_objects.size());  // once per scene size, not once per doubling
+    for (size_t i = 0; i < tree.size(); ++i) {
+        SceneObject* o = tree[i];
+        if (!o->is_destroyed()) destroy_tree(*o);
+        for (Transform* child : o->transform().children()) tree.push_back(&child->object());
+        auto& slot = m_objects[o->m_slot];
+        if (slot.get() != o) continue;  // already in the graveyard
+        m_by_id.erase(o->id());
+        m_graveyard.push_back(std::move(slot));
+        --m_live_objects;
     }
+    // Closing the gaps costs the scene; do it once they are as many as the live objects.
+    if (m_objects.size() - m_live_objects > std::max<size_t>(m_live_objects, 64)) compact_objects();
+}
+
+void World::compact_objects() {
+    std::erase_if(m_objects, [](const std::unique_ptr<SceneObject>& o) { return !o; });
+    for (size_t i = 0; i < m_objects.size(); ++i) m_objects[i]->m_slot = i;
 }
 
 void World::destroy_tree(SceneObject& object) {
     bool was_active = object.active_in_hierarchy();
     object.m_destroyed = true;
+    for (size_t i = 0; i < m_indexes.size(); ++i) m_indexes[i].second->object_destroyed(object);
+    relist_behaviours_of(object);
     m_scheduler.forget_owner(object.id());
     for (auto& c : object.m_components) {
         auto* b = dynamic_cast<Behaviour*>(c.get());
@@ -154,6 +170,9 @@ void World::flush_destroys() {
 }
 
 void World::free_graveyard() {
+    // The update list lets go of destroyed behaviours before their memory goes.
+    if (m_graveyard.empty()) return;
+    settle_behaviours();
     // Objects in the graveyard may still point at each other; free them together.
     m_graveyard.clear();
 }
@@ -164,6 +183,7 @@ void World::awaken(Behaviour& b) {
     SceneObject& o = b.object();
     if (!b.m_awakened) {
         b.m_awakened = true;
+        relist(b);
         b.awake();
     }
     if (!o.is_destroyed() && b.m_enabled && !b.m_enabled_notified && o.active_in_hierarchy()) {
@@ -194,6 +214,7 @@ void World::disable_subtree(SceneObject& object) {
 }
 
 void World::notify_activation(SceneObject& object, bool was_active) {
+    refresh_activity(object);
     if (m_build_depth > 0) return;  // the build's awake pass covers it
     bool now = object.active_in_hierarchy();
     if (now == was_active) return;
@@ -213,6 +234,9 @@ void World::notify_enabled(Behaviour& b, bool /*was_enabled*/) {
 }
 
 void World::notify_attached(Component& component) {
+    component.m_order = ++m_next_order;
+    if (!component.object().is_destroyed())
+        for (size_t i = 0; i < m_indexes.size(); ++i) m_indexes[i].second->component_added(component);
     if (m_build_depth > 0) return;
     auto* b = dynamic_cast<Behaviour*>(&component);
     if (b && b->object().active_in_hierarchy()) awaken(*b);
@@ -239,6 +263,77 @@ void World::build(const std::function<void()>& build_fn) {
         for (size_t i = 0; i < o->m_components.size() && !o->is_destroyed(); ++i)
             if (auto* b = dynamic_cast<Behaviour*>(o->m_components[i].get())) awaken(*b);
     }
+}
+
+void World::notify_hierarchy_changed(SceneObject& object) {
+    if (object.is_destroyed()) return;
+    refresh_activity(object);
+    for (size_t i = 0; i < m_indexes.size(); ++i) m_indexes[i].second->hierarchy_changed(object);
+}
+
+void World::notify_layer_changed(SceneObject& object, int old_layer) {
+    for (size_t i = 0; i < m_indexes.size(); ++i) m_indexes[i].second->layer_changed(object, old_layer);
+}
+
+void World::refresh_activity(SceneObject& object) {
+    SceneObject* parent = object.parent();
+    bool now = object.m_active && (!parent || parent->m_active_in_hierarchy);
+    if (now == object.m_active_in_hierarchy) return;  // and so the subtree's flags stand too
+    object.m_active_in_hierarchy = now;
+    relist_behaviours_of(object);
+    for (Transform* child : object.transform().children()) refresh_activity(child->object());
+}
+
+// --- the update list ------------------------------------------------------------------------
+
+bool World::update_order_less(const Behaviour* a, const Behaviour* b) {
+    ObjectId ia = a->object().id(), ib = b->object().id();
+    return ia != ib ? ia < ib : a->m_order < b->m_order;
+}
+
+void World::relist(Behaviour& b) {
+    bool wanted = b.m_awakened && !b.object().is_destroyed() && b.object().m_active_in_hierarchy;
+    if (wanted == b.m_listed_wanted) return;
+    b.m_listed_wanted = wanted;
+    if (!wanted) m_behaviours_removed = true;
+    else if (!b.m_listed && !b.m_listed_pending) {
+        b.m_listed_pending = true;
+        m_behaviours_added.push_back(&b);
+    }
+}
+
+void World::relist_behaviours_of(SceneObject& object) {
+    for (auto& c : object.m_components)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) relist(*b);
+}
+
+void World::settle_behaviours() {
+    if (m_behaviours_removed) {
+        m_behaviours_removed = false;
+        std::erase_if(m_behaviours, [](Behaviour* b) {
+            if (b->m_listed_wanted) return false;
+            b->m_listed = false;
+            return true;
+        });
+    }
+    if (m_behaviours_added.empty()) return;
+    // Pending ones that were let go again, or that never left the list, are dropped here.
+    std::vector<Behaviour*> added;
+    added.swap(m_behaviours_added);
+    std::erase_if(added, [](Behaviour* b) {
+        b->m_listed_pending = false;
+        if (!b->m_listed_wanted || b->m_listed) return true;
+        b->m_listed = true;
+        return false;
+    });
+    if (added.empty()) return;
+    std::sort(added.begin(), added.end(), update_order_less);
+    size_t middle = m_behaviours.size();
+    m_behaviours.insert(m_behaviours.end(), added.begin(), added.end());
+    // Usually the new ones are the newest objects' and the merge is a no-op.
+    if (middle > 0 && update_order_less(m_behaviours[middle], m_behaviours[middle - 1]))
+        std::inplace_merge(m_behaviours.begin(), m_behaviours.begin() + static_cast<std::ptrdiff_t>(middle),
+                           m_behaviours.end(), update_order_less);
 }
 
 // --- scenes ---------------------------------------------------------------------------------
@@ -272,7 +367,7 @@ void World::perform_scene_load(int index) {
     m_pending_scene = -1;
     std::vector<SceneObject*> doomed;
     for (auto& o : m_objects)
-        if (!o->parent() && !o->m_kept_alive && !o->is_destroyed()) doomed.push_back(o.get());
+        if (o && !o->parent() && !o->m_kept_alive && !o->is_destroyed()) doomed.push_back(o.get());
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) destroy_immediate(**it);
     m_pending_destroy.clear();
     m_scene_index = index;
@@ -288,13 +383,12 @@ void World::step() {
     m_main_thread.drain();
     for (FrameSystem* s : std::vector<FrameSystem*>(m_systems)) s->begin_frame(*this);
 
-    // Behaviours are collected first; ones created during this pass start next frame.
+    // The behaviours are taken as they stand now; ones awakened during this pass start next
+    // frame. The copy keeps this frame's memory: a destroyed object's lasts until its end.
+    settle_behaviours();
     std::vector<Behaviour*> behaviours;
-    for (auto& o : m_objects) {
-        if (o->is_destroyed() || !o->active_in_hierarchy()) continue;
-        for (auto& c : o->m_components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->m_awakened) behaviours.push_back(b);
-    }
+    behaviours.swap(m_frame_behaviours);  // reuses last frame's memory
+    behaviours.assign(m_behaviours.begin(), m_behaviours.end());
     for (Behaviour* b : behaviours) {
         if (b->m_started || !b->is_active_and_enabled()) continue;
         b->m_started = true;
@@ -302,6 +396,8 @@ void World::step() {
     }
     for (Behaviour* b : behaviours)
         if (b->m_started && b->is_active_and_enabled()) b->update();
+    behaviours.clear();
+    m_frame_behaviours.swap(behaviours);
 
     m_scheduler.run_due();
     flush_destroys();

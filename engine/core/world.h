@@ -14,6 +14,12 @@
 // A scene load destroys every object that is not kept alive (their routines end with them),
 // then runs the scene's builder; the objects it built are awakened after the whole scene is
 // built, in creation order, so an awake() may find any object of its own scene.
+//
+// The frame's cost follows what is due, not the scene's size: the world keeps the list of
+// behaviours to start and update (awakened ones on objects active in the hierarchy, in
+// creation order) up to date as objects are created, activated, deactivated, reparented and
+// destroyed and components attached, and it keeps the scene indexes frame systems ask for
+// (World::index, scene_index.h) up to date the same way.
 
 #include <functional>
 #include <map>
@@ -29,6 +35,7 @@
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/random.h"
 #include "engine/core/routine_scheduler.h"
+#include "engine/core/scene_index.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/prefs/pref_store.h"
@@ -94,7 +101,7 @@ public:
     template <typename T>
     T* find_object_of_type() const {
         for (auto& o : m_objects)
-            if (!o->is_destroyed() && o->active_in_hierarchy())
+            if (o && !o->is_destroyed() && o->active_in_hierarchy())
                 if (T* t = o->get<T>()) return t;
         return nullptr;
     }
@@ -102,13 +109,26 @@ public:
     std::vector<T*> find_objects_of_type() const {
         std::vector<T*> out;
         for (auto& o : m_objects)
-            if (!o->is_destroyed() && o->active_in_hierarchy())
+            if (o && !o->is_destroyed() && o->active_in_hierarchy())
                 for (T* t : o->get_all<T>()) out.push_back(t);
         return out;
     }
     // Every live object in creation order.
     std::vector<SceneObject*> objects() const;
-    size_t object_count() const { return m_objects.size(); }
+    size_t object_count() const { return m_live_objects; }
+
+    // The scene index of type T (a SceneIndex made from this World), made and filled on first
+    // use and kept up to date from then on; it lives as long as the world.
+    template <typename T>
+    T& index() const {
+        const std::type_index key(typeid(T));
+        for (auto& [k, index] : m_indexes)
+            if (k == key) return static_cast<T&>(*index);
+        auto made = std::make_unique<T>(const_cast<World&>(*this));
+        T& ref = *made;
+        m_indexes.emplace_back(key, std::move(made));
+        return ref;
+    }
 
     // Keeps the object (its root, really) and its children across scene loads.
     void keep_alive(SceneObject& object);
@@ -137,10 +157,12 @@ public:
     void step();
     void run_frames(int n);
 
-    // Called by SceneObject and Behaviour when activity changes.
+    // Called by SceneObject, Transform and Behaviour when activity or the hierarchy changes.
     void notify_activation(SceneObject& object, bool was_active);
     void notify_enabled(Behaviour& behaviour, bool was_enabled);
     void notify_attached(Component& component);
+    void notify_hierarchy_changed(SceneObject& object);
+    void notify_layer_changed(SceneObject& object, int old_layer);
 
 private:
     void awaken_subtree(SceneObject& object);
@@ -150,6 +172,15 @@ private:
     void flush_destroys();
     void perform_scene_load(int index);
     void free_graveyard();
+    // Brings the cached active-in-hierarchy flags of the subtree up to date.
+    void refresh_activity(SceneObject& object);
+    // Puts the behaviour in or out of the update list as its state says.
+    void relist(Behaviour& behaviour);
+    void relist_behaviours_of(SceneObject& object);
+    // Applies the update list's pending additions and removals.
+    void settle_behaviours();
+    static bool update_order_less(const Behaviour* a, const Behaviour* b);
+    void compact_objects();
 
     Time m_time;
     Random m_random;
@@ -160,11 +191,25 @@ private:
     std::vector<FrameSystem*> m_systems;
     std::unordered_map<std::type_index, void*> m_services;
 
+    // Creation order; a destroyed object leaves an empty slot until enough have gone that
+    // closing the gaps costs less than walking past them.
     std::vector<std::unique_ptr<SceneObject>> m_objects;
+    size_t m_live_objects = 0;
     std::unordered_map<ObjectId, SceneObject*> m_by_id;
     std::vector<std::unique_ptr<SceneObject>> m_graveyard;
     std::vector<ObjectId> m_pending_destroy;
     ObjectId m_next_id = 0;
+    uint64_t m_next_order = 0;
+
+    // Behaviours to start and update, by (object id, attach order); additions wait in
+    // m_behaviours_added and removals are only flagged until the list is next used or the
+    // graveyard is freed, so that taking down a big tree costs the tree, not tree x list.
+    std::vector<Behaviour*> m_behaviours;
+    std::vector<Behaviour*> m_behaviours_added;
+    bool m_behaviours_removed = false;
+    std::vector<Behaviour*> m_frame_behaviours;  // this frame's copy, walked by start and update
+
+    mutable std::vector<std::pair<std::type_index, std::unique_ptr<SceneIndex>>> m_indexes;
 
     struct SceneEntry {
         std::string name;

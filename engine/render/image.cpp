@@ -5,10 +5,14 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <string_view>
 
 #include "engine/core/log.h"
 
@@ -46,6 +50,9 @@ std::optional<Image> from_surface(SurfacePtr surface, std::string* error) {
     if (SDL_MUSTLOCK(rgba.get())) SDL_UnlockSurface(rgba.get());
     return image;
 }
+
+// Pictures larger than this on a side are refused rather than allocated.
+constexpr int kMaxSide = 16384;
 
 bool ends_with_svg(const std::string& path) {
     if (path.size() < 4) return false;
@@ -127,6 +134,126 @@ std::optional<Image> Image::load_file(const std::string& path, int width, int he
         return from_surface(std::move(surface), error);
     }
     return from_surface(SurfacePtr(IMG_Load(path.c_str())), error);
+}
+
+std::optional<Image> Image::decode_png(std::span<const uint8_t> bytes, std::string* error) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (bytes.empty() || !png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        if (error) *error = bytes.empty() ? "no data" : png.message;
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide) {
+        if (error) *error = "a " + std::to_string(png.width) + "x" + std::to_string(png.height) + " picture is out of range";
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    Image image(static_cast<int>(png.width), static_cast<int>(png.height));
+    // A negative stride: PNG rows come top first, ours run bottom-up.
+    auto stride = -static_cast<png_int_32>(png.width * 4);
+    if (!png_image_finish_read(&png, nullptr, image.pixels().data(), stride, nullptr)) {
+        if (error) *error = png.message;
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    return image;
+}
+
+std::optional<Image> Image::decode_svg(std::span<const uint8_t> bytes, int width, int height, std::string* error) {
+    if (bytes.empty()) {
+        if (error) *error = "no data";
+        return std::nullopt;
+    }
+    if (width > kMaxSide || height > kMaxSide) {
+        if (error) *error = "a " + std::to_string(width) + "x" + std::to_string(height) + " picture is out of range";
+        return std::nullopt;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        if (error) *error = SDL_GetError();
+        return std::nullopt;
+    }
+    SurfacePtr surface(IMG_LoadSizedSVG_RW(rw, std::max(width, 0), std::max(height, 0)));
+    SDL_RWclose(rw);
+    if (surface && (surface->w <= 0 || surface->h <= 0)) {
+        if (error) *error = "the drawing is empty";
+        return std::nullopt;
+    }
+    return from_surface(std::move(surface), error);
+}
+
+namespace {
+
+// The value of attribute `name` inside one tag's text, or nothing.
+std::optional<std::string> attribute(std::string_view tag, std::string_view name) {
+    size_t i = 0;
+    while (i < tag.size()) {
+        // An attribute name starts after white space.
+        while (i < tag.size() && !std::isspace(static_cast<unsigned char>(tag[i]))) {
+            if (tag[i] == '"' || tag[i] == '\'') {
+                size_t close = tag.find(tag[i], i + 1);
+                if (close == std::string_view::npos) return std::nullopt;
+                i = close;
+            }
+            ++i;
+        }
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        size_t start = i;
+        while (i < tag.size() && tag[i] != '=' && !std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        std::string_view key = tag.substr(start, i - start);
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+        size_t close = tag.find(tag[i], i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        if (key == name) return std::string(tag.substr(i + 1, close - i - 1));
+        i = close + 1;
+    }
+    return std::nullopt;
+}
+
+// "320", "320px" or "320.5" as pixels; other units are not pixels.
+std::optional<float> svg_pixels(const std::string& text) {
+    char* end = nullptr;
+    float v = std::strtof(text.c_str(), &end);
+    if (end == text.c_str() || !(v > 0) || !std::isfinite(v)) return std::nullopt;
+    std::string unit(end);
+    unit.erase(std::remove_if(unit.begin(), unit.end(), [](unsigned char c) { return std::isspace(c); }), unit.end());
+    if (!unit.empty() && unit != "px") return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::optional<Vec2> Image::svg_size(std::span<const uint8_t> bytes) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    size_t at = 0;
+    while ((at = text.find("<svg", at)) != std::string_view::npos) {
+        char next = at + 4 < text.size() ? text[at + 4] : '\0';
+        if (std::isspace(static_cast<unsigned char>(next)) || next == '>') break;
+        at += 4;
+    }
+    if (at == std::string_view::npos) return std::nullopt;
+    size_t end = text.find('>', at);
+    if (end == std::string_view::npos) return std::nullopt;
+    std::string_view tag = text.substr(at + 4, end - at - 4);
+    auto w = attribute(tag, "width"), h = attribute(tag, "height");
+    if (w && h) {
+        auto pw = svg_pixels(*w), ph = svg_pixels(*h);
+        if (pw && ph) return Vec2{*pw, *ph};
+    }
+    if (auto box = attribute(tag, "viewBox")) {
+        std::string numbers = *box;
+        std::replace(numbers.begin(), numbers.end(), ',', ' ');
+        std::istringstream in(numbers);
+        float x = 0, y = 0, bw = 0, bh = 0;
+        if (in >> x >> y >> bw >> bh && bw > 0 && bh > 0 && std::isfinite(bw) && std::isfinite(bh)) return Vec2{bw, bh};
+    }
+    return std::nullopt;
 }
 
 std::vector<uint8_t> Image::encode_png() const {

@@ -51,6 +51,15 @@ public:
     // both are positive.
     static std::optional<Image> load_file(const std::string& path, int width = 0, int height = 0,
                                           std::string* error = nullptr);
+    // The decoders below touch no global state, so worker threads may call them side by side.
+    // PNG bytes through libpng.
+    static std::optional<Image> decode_png(std::span<const uint8_t> bytes, std::string* error = nullptr);
+    // SVG bytes rasterised at width × height (both positive), the drawing scaled to fit.
+    static std::optional<Image> decode_svg(std::span<const uint8_t> bytes, int width, int height,
+                                           std::string* error = nullptr);
+    // The size an SVG document declares for itself (its root's width and height in pixels,
+    // else its viewBox); nothing when it declares none that can be read.
+    static std::optional<Vec2> svg_size(std::span<const uint8_t> bytes);
 
     // PNG bytes (8-bit RGBA, top row first as PNG requires); empty on failure.
     std::vector<uint8_t> encode_png() const;

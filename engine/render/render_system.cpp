@@ -9,6 +9,7 @@
 #include "engine/render/display.h"
 #include "engine/render/graphics_device.h"
 #include "engine/render/material.h"
+#include "engine/render/render_index.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 
@@ -17,15 +18,6 @@ namespace {
 
 std::shared_ptr<Material> make_default_material(ShaderLibrary& shaders) {
     return std::make_shared<Material>(shaders.get("sprite"));
-}
-
-// Renderers in hierarchy order: roots in creation order, each parent before its children.
-void collect_renderers(SceneObject& o, uint32_t mask, std::vector<const Renderer*>& out) {
-    if (!o.active_self()) return;
-    if (mask & (1u << (o.layer() & 31)))
-        for (auto& c : o.components())
-            if (auto* r = dynamic_cast<const Renderer*>(c.get()); r && r->enabled) out.push_back(r);
-    for (Transform* child : o.transform().children()) collect_renderers(child->object(), mask, out);
 }
 
 }  // namespace
@@ -50,9 +42,10 @@ void RenderSystem::render(World& world) {
     // The screen starts every frame black, whatever the cameras draw over it.
     targets.clear({0, 0, 0, 1});
 
+    // The world keeps the cameras and each layer's renderers listed as the scene changes.
     std::vector<Camera*> cameras;
-    for (Camera* c : world.find_objects_of_type<Camera>())
-        if (c->enabled) cameras.push_back(c);
+    for (Camera* c : world.index<RenderIndex>().cameras())
+        if (c->enabled && c->object().active_in_hierarchy()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     for (Camera* c : cameras) render_camera(world, *c);
     m_draw_calls_last_frame = m_batch.draw_calls() + device().immediate().draw_calls();
@@ -63,9 +56,10 @@ void RenderSystem::render_camera(World& world, Camera& camera) {
     targets.push(camera.target_texture());
     if (camera.clear_flags == CameraClearFlags::SolidColor) targets.clear(camera.background_color);
     if (camera.culling_mask != 0) {
+        // In hierarchy order, then by sorting order; an earlier camera's hooks may have
+        // changed the scene, so each camera asks afresh.
         std::vector<const Renderer*> renderers;
-        for (SceneObject* o : world.objects())
-            if (!o->parent()) collect_renderers(*o, camera.culling_mask, renderers);
+        world.index<RenderIndex>().collect(camera.culling_mask, renderers);
         std::stable_sort(renderers.begin(), renderers.end(),
                          [](const Renderer* a, const Renderer* b) { return a->sorting_order < b->sorting_order; });
         m_batch.begin(camera.view_projection());

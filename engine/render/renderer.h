@@ -3,6 +3,7 @@
 // renderers (a quad of a given size with a material). Drawn in hierarchy order, lower
 // `sorting_order` first.
 
+#include <cstddef>
 #include <memory>
 
 #include "engine/anim/fadeable.h"
@@ -39,6 +40,10 @@ public:
 
     float alpha() const override { return color.a; }
     void set_alpha(float a) override { color.a = a; }
+
+private:
+    friend class RenderIndex;
+    size_t m_index_slot = static_cast<size_t>(-1);  // its place in the world's RenderIndex
 };
 
 class SpriteRenderer : public Renderer {

@@ -1,29 +1,489 @@
 #include "engine/render/sprite_library.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <thread>
+#include <unordered_map>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include <SDL.h>
+
+#include "engine/core/log.h"
+#include "engine/core/main_thread_queue.h"
+#include "engine/render/image.h"
 #include "engine/render/texture.h"
 
 namespace lacq {
+namespace {
 
-std::shared_ptr<Texture> SpriteLibrary::texture(const std::string& name) {
-    auto it = m_textures.find(name);
-    if (it != m_textures.end()) return it->second;
-    std::error_code ec;
-    std::string base = m_folder + "/" + name;
-    std::string path = std::filesystem::exists(base + ".svg", ec) ? base + ".svg" : base + ".png";
-    std::shared_ptr<Texture> t = Texture::load(path);
-    m_textures[name] = t;
-    return t;
+namespace fs = std::filesystem;
+
+constexpr float kPixelsPerUnit = 100.0f;
+constexpr int kMinEighths = 1, kMaxEighths = 32, kOwnSize = 8;
+// Without workers, the main-thread queue decodes warmed pictures for about this long a frame.
+constexpr std::chrono::milliseconds kSameThreadSlice{6};
+// The queue's task uploads warmed pictures for about this long a frame, so a warm-up running
+// behind a scene never stalls one of its frames for long.
+constexpr std::chrono::milliseconds kUploadSlice{4};
+
+int eighths_of(float scale) {
+    if (!std::isfinite(scale) || scale <= 0) return kOwnSize;
+    // A hair below the next eighth still counts as that eighth (0.5 is 4, not 5).
+    int e = static_cast<int>(std::ceil(scale * 8.0f - 1e-3f));
+    return std::clamp(e, kMinEighths, kMaxEighths);
 }
 
-Sprite SpriteLibrary::get(const std::string& name) {
-    Sprite s;
-    s.texture = texture(name);
-    s.rect = {0, 0, static_cast<float>(s.texture->width()), static_cast<float>(s.texture->height())};
+std::string key_of(const std::string& name, int eighths) { return name + "@" + std::to_string(eighths); }
+
+// A name is a path under the sprites folder, never a way out of it.
+bool safe_name(const std::string& name) {
+    return !name.empty() && name.find("..") == std::string::npos && name[0] != '/' &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+int available_processors() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+struct Job {
+    std::string name;
+    std::string path;
+    bool svg = true;
+    int eighths = kOwnSize;
+};
+
+struct Decoded {
+    std::optional<Image> image;
+    std::string error;
+    float pixels_per_unit = kPixelsPerUnit;
+};
+
+std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// Files and pixels only: any thread.
+Decoded decode(const Job& job) {
+    Decoded out;
+    std::optional<std::vector<uint8_t>> bytes = read_file(job.path);
+    if (!bytes) {
+        out.error = "no such file, or it cannot be read";
+        return out;
+    }
+    if (!job.svg) {
+        out.image = Image::decode_png(*bytes, &out.error);
+        return out;
+    }
+    std::optional<Vec2> own = Image::svg_size(*bytes);
+    if (!own) {
+        // No size to scale from: its own size, whatever it is.
+        out.image = Image::decode_svg(*bytes, 0, 0, &out.error);
+        return out;
+    }
+    // The exact scale at or just above the asked one that gives whole texels on both sides,
+    // so the texture keeps the picture's proportions and its world size stays exact.
+    int w = std::max(1, static_cast<int>(std::lround(own->x)));
+    int h = std::max(1, static_cast<int>(std::lround(own->y)));
+    int g = std::gcd(w, h);
+    int steps = (job.eighths * g + 7) / 8;  // the scale is steps / g
+    int tw = w / g * steps, th = h / g * steps;
+    if (static_cast<float>(steps) / static_cast<float>(g) > static_cast<float>(job.eighths) / 8.0f * 1.25f) {
+        // Sides with no useful common factor: the nearest whole texels.
+        tw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * static_cast<float>(job.eighths) / 8.0f)));
+        th = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * static_cast<float>(job.eighths) / 8.0f)));
+    }
+    out.image = Image::decode_svg(*bytes, tw, th, &out.error);
+    if (out.image) out.pixels_per_unit = kPixelsPerUnit * static_cast<float>(out.image->width()) / own->x;
+    return out;
+}
+
+}  // namespace
+
+struct SpriteLibrary::State {
+    std::string folder;
+    Options options;
+    std::thread::id main_thread = std::this_thread::get_id();
+    std::weak_ptr<State> self;
+    int worker_count = 0;
+
+    // --- the main thread's ------------------------------------------------------------------
+    struct Picture {
+        std::shared_ptr<Texture> texture;
+        float pixels_per_unit = kPixelsPerUnit;
+        int eighths = kOwnSize;
+    };
+    std::unordered_map<std::string, Picture> cache;                      // by key_of(name, eighths)
+    std::unordered_map<std::string, std::shared_ptr<Texture>> failed;    // by name: the placeholder
+    int screen_eighths = kOwnSize;
+    Observer observer;
+
+    // --- shared with the workers, under `mutex` ---------------------------------------------
+    enum class Stage { Queued, Decoding, Decoded };
+    struct Pending {
+        Job job;
+        Stage stage = Stage::Queued;
+        Decoded result;
+    };
+    mutable std::mutex mutex;
+    std::condition_variable work;  // a job was queued, or stop
+    std::condition_variable done;  // a job was decoded
+    std::deque<std::string> queue;  // keys; a key whose entry is gone or not queued is skipped
+    std::unordered_map<std::string, Pending> pending;
+    MainThreadQueue* main_queue = nullptr;
+    bool upload_posted = false;
+    bool stop = false;
+    std::vector<std::thread> threads;
+    // SDL keeps one shared, counted record per pixel format; holding the decoders' one for the
+    // library's life spares the threads creating and freeing it for every picture.
+    std::unique_ptr<SDL_PixelFormat, void (*)(SDL_PixelFormat*)> format{SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32),
+                                                                       SDL_FreeFormat};
+
+    bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
+
+    // The job that loads `name` at `eighths`, with the key its picture is cached under. An SVG
+    // is rasterised at the scale; a PNG only ever at its own size.
+    std::pair<std::string, Job> job_for(const std::string& name, int eighths) const {
+        Job job;
+        job.name = name;
+        std::string base = folder + "/" + name;
+        std::error_code ec;
+        job.svg = fs::is_regular_file(base + ".svg", ec);
+        job.path = job.svg ? base + ".svg" : base + ".png";
+        job.eighths = job.svg ? eighths : kOwnSize;
+        return {key_of(name, job.eighths), std::move(job)};
+    }
+
+    void run_worker() {
+        std::unique_lock lock(mutex);
+        while (true) {
+            work.wait(lock, [&] { return stop || !queue.empty(); });
+            if (stop) return;
+            std::string key = std::move(queue.front());
+            queue.pop_front();
+            auto it = pending.find(key);
+            if (it == pending.end() || it->second.stage != Stage::Queued) continue;
+            it->second.stage = Stage::Decoding;
+            Job job = it->second.job;
+            lock.unlock();
+            Decoded result = decode(job);
+            if (observer.decoded) observer.decoded(job.name);
+            lock.lock();
+            // Only the main thread removes entries, and never one being decoded.
+            it = pending.find(key);
+            it->second.result = std::move(result);
+            it->second.stage = Stage::Decoded;
+            done.notify_all();
+            request_upload_locked();
+        }
+    }
+
+    // One upload task in the main-thread queue at a time; it takes whatever is decoded by then.
+    void request_upload_locked() {
+        if (!main_queue || upload_posted) return;
+        upload_posted = true;
+        main_queue->post([weak = self] {
+            if (auto state = weak.lock()) state->upload_task();
+        });
+    }
+
+    void upload_task() {
+        {
+            std::lock_guard lock(mutex);
+            upload_posted = false;
+        }
+        if (worker_count == 0) {
+            // The same-thread fallback: a slice of this frame decodes warmed pictures.
+            auto until = std::chrono::steady_clock::now() + kSameThreadSlice;
+            while (std::chrono::steady_clock::now() < until && decode_one_here()) {
+            }
+        }
+        bool more = upload_ready(std::chrono::steady_clock::now() + kUploadSlice) > 0 && has_decoded();
+        std::lock_guard lock(mutex);
+        if (more || (worker_count == 0 && !queue.empty())) request_upload_locked();
+    }
+
+    bool has_decoded() const {
+        std::lock_guard lock(mutex);
+        return std::any_of(pending.begin(), pending.end(), [](const auto& p) { return p.second.stage == Stage::Decoded; });
+    }
+
+    // Decodes the next queued picture on this thread; false when none is queued.
+    bool decode_one_here() {
+        std::unique_lock lock(mutex);
+        while (!queue.empty()) {
+            std::string key = std::move(queue.front());
+            queue.pop_front();
+            auto it = pending.find(key);
+            if (it == pending.end() || it->second.stage != Stage::Queued) continue;
+            it->second.stage = Stage::Decoding;
+            Job job = it->second.job;
+            lock.unlock();
+            Decoded result = decode(job);
+            if (observer.decoded) observer.decoded(job.name);
+            lock.lock();
+            it = pending.find(key);
+            it->second.result = std::move(result);
+            it->second.stage = Stage::Decoded;
+            done.notify_all();
+            return true;
+        }
+        return false;
+    }
+
+    // The decoded picture for `key`: taken from the workers, waited for, or decoded here.
+    Decoded take(const std::string& key, const Job& job) {
+        std::unique_lock lock(mutex);
+        auto it = pending.find(key);
+        if (it == pending.end() || it->second.stage == Stage::Queued) {
+            if (it != pending.end()) pending.erase(it);  // its queue entry is skipped
+            lock.unlock();
+            Decoded result = decode(job);
+            if (observer.decoded) observer.decoded(job.name);
+            return result;
+        }
+        done.wait(lock, [&] {
+            auto i = pending.find(key);
+            return i == pending.end() || i->second.stage == Stage::Decoded;
+        });
+        it = pending.find(key);
+        Decoded result = std::move(it->second.result);
+        pending.erase(it);
+        return result;
+    }
+
+    // Main thread: the decoded picture becomes a texture (or the placeholder, logged once).
+    const Picture* install(const std::string& key, const Job& job, Decoded decoded) {
+        if (!on_main_thread()) {
+            log_error("Sprite '{}' was to be uploaded off the main thread; nothing uploaded", job.name);
+            return nullptr;
+        }
+        if (observer.uploaded) observer.uploaded(job.name);
+        if (!decoded.image || decoded.image->empty()) {
+            log_error("Couldn't load texture '{}' ({}); using the placeholder", job.path,
+                      decoded.error.empty() ? "empty picture" : decoded.error);
+            auto placeholder = Texture::placeholder(job.path);
+            failed[job.name] = placeholder;
+            return nullptr;
+        }
+        auto texture = std::make_shared<Texture>(*decoded.image);
+        texture->set_name(job.path);
+        Picture& p = cache[key];
+        p = {std::move(texture), decoded.pixels_per_unit, job.eighths};
+        return &p;
+    }
+
+    // Uploads decoded pictures: all of them, or those it gets to before `deadline` (one at least).
+    size_t upload_ready(std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
+        std::vector<std::string> keys;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& [key, p] : pending)
+                if (p.stage == Stage::Decoded) keys.push_back(key);
+        }
+        size_t done_here = 0;
+        for (const std::string& key : keys) {
+            if (deadline && done_here > 0 && std::chrono::steady_clock::now() >= *deadline) break;
+            std::optional<Pending> p;
+            {
+                std::lock_guard lock(mutex);
+                auto it = pending.find(key);
+                if (it == pending.end() || it->second.stage != Stage::Decoded) continue;
+                p = std::move(it->second);
+                pending.erase(it);
+            }
+            ++done_here;
+            if (!failed.count(p->job.name) && !cache.count(key)) install(key, p->job, std::move(p->result));
+        }
+        return done_here;
+    }
+
+    size_t in_flight_locked() const {
+        size_t n = 0;
+        for (const auto& [key, p] : pending)
+            if (p.stage != Stage::Decoded) ++n;
+        return n;
+    }
+};
+
+SpriteLibrary::SpriteLibrary(std::string sprites_folder) : SpriteLibrary(std::move(sprites_folder), Options{}) {}
+
+SpriteLibrary::SpriteLibrary(std::string sprites_folder, Options options) : m_state(std::make_shared<State>()) {
+    State& s = *m_state;
+    s.folder = std::move(sprites_folder);
+    s.options = options;
+    s.self = m_state;
+    s.worker_count = options.workers < 0 ? std::min(available_processors(), 8) : std::min(options.workers, 64);
+    State* raw = m_state.get();
+    for (int i = 0; i < s.worker_count; ++i) s.threads.emplace_back([raw] { raw->run_worker(); });
+}
+
+SpriteLibrary::~SpriteLibrary() {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->stop = true;
+        m_state->main_queue = nullptr;
+    }
+    m_state->work.notify_all();
+    for (std::thread& t : m_state->threads) t.join();
+}
+
+float SpriteLibrary::quantise(float scale) { return static_cast<float>(eighths_of(scale)) / 8.0f; }
+
+Sprite SpriteLibrary::get(const std::string& name, float scale) {
+    State& s = *m_state;
+    Sprite sprite;
     auto slash = name.find_last_of('/');
-    s.name = slash == std::string::npos ? name : name.substr(slash + 1);
-    return s;
+    sprite.name = slash == std::string::npos ? name : name.substr(slash + 1);
+
+    const State::Picture* picture = nullptr;
+    int eighths = eighths_of(scale);
+    if (auto it = s.cache.find(key_of(name, eighths)); it != s.cache.end()) picture = &it->second;
+    if (!picture && !s.failed.count(name)) {
+        if (!safe_name(name)) {
+            log_error("Couldn't load texture '{}' (not a picture under {}); using the placeholder", name, s.folder);
+            s.failed[name] = Texture::placeholder(name);
+        } else {
+            auto [key, job] = s.job_for(name, eighths);
+            if (auto it = s.cache.find(key); it != s.cache.end()) {
+                picture = &it->second;
+            } else {
+                s.upload_ready();  // whatever else is decoded by now goes up with it
+                if (auto again = s.cache.find(key); again != s.cache.end()) picture = &again->second;
+                else if (!s.failed.count(name)) picture = s.install(key, job, s.take(key, job));
+            }
+            // A PNG asked for at another scale is its own-size picture: remember the way there.
+            if (picture && key != key_of(name, eighths)) {
+                State::Picture alias = *picture;
+                picture = &(s.cache[key_of(name, eighths)] = alias);
+            }
+        }
+    }
+    if (picture) {
+        sprite.texture = picture->texture;
+        sprite.pixels_per_unit = picture->pixels_per_unit;
+    } else if (auto it = s.failed.find(name); it != s.failed.end()) {
+        sprite.texture = it->second;
+    }
+    if (sprite.texture)
+        sprite.rect = {0, 0, static_cast<float>(sprite.texture->width()), static_cast<float>(sprite.texture->height())};
+    return sprite;
 }
+
+std::shared_ptr<Texture> SpriteLibrary::texture(const std::string& name, float scale) { return get(name, scale).texture; }
+
+void SpriteLibrary::warm(const std::vector<std::string>& names, float scale) {
+    State& s = *m_state;
+    int eighths = eighths_of(scale);
+    std::vector<std::pair<std::string, Job>> jobs;
+    for (const std::string& name : names) {
+        if (!safe_name(name) || s.failed.count(name) || s.cache.count(key_of(name, eighths))) continue;
+        auto job = s.job_for(name, eighths);
+        if (!s.cache.count(job.first)) jobs.push_back(std::move(job));
+    }
+    if (jobs.empty()) return;
+    {
+        std::lock_guard lock(s.mutex);
+        for (auto& [key, job] : jobs) {
+            if (s.pending.count(key)) continue;
+            s.pending.emplace(key, State::Pending{std::move(job), State::Stage::Queued, {}});
+            s.queue.push_back(key);
+        }
+        if (s.worker_count == 0) s.request_upload_locked();
+    }
+    s.work.notify_all();
+}
+
+void SpriteLibrary::set_screen_size(int width, int height) {
+    State& s = *m_state;
+    if (width <= 0 || height <= 0) return;
+    float fit = std::min(static_cast<float>(width) / s.options.reference_resolution.x,
+                         static_cast<float>(height) / s.options.reference_resolution.y);
+    int eighths = eighths_of(fit);
+    if (eighths == s.screen_eighths) return;
+    s.screen_eighths = eighths;
+    // Pictures of the old scale that nothing draws any more make room for the new ones.
+    std::erase_if(s.cache, [&](const auto& entry) {
+        return entry.second.eighths != eighths && entry.second.texture.use_count() <= 1;
+    });
+}
+
+float SpriteLibrary::screen_scale() const { return static_cast<float>(m_state->screen_eighths) / 8.0f; }
+
+void SpriteLibrary::attach_main_thread(MainThreadQueue* queue) {
+    State& s = *m_state;
+    std::lock_guard lock(s.mutex);
+    s.main_queue = queue;
+    s.upload_posted = false;
+    if (!queue) return;
+    bool waiting = s.worker_count == 0 ? !s.queue.empty() : false;
+    for (const auto& [key, p] : s.pending) waiting = waiting || p.stage == State::Stage::Decoded;
+    if (waiting) s.request_upload_locked();
+}
+
+size_t SpriteLibrary::upload_ready() { return m_state->upload_ready(); }
+
+size_t SpriteLibrary::in_flight() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->in_flight_locked();
+}
+
+void SpriteLibrary::wait_idle() {
+    State& s = *m_state;
+    if (s.worker_count == 0) {
+        while (s.decode_one_here()) {
+        }
+        return;
+    }
+    std::unique_lock lock(s.mutex);
+    s.done.wait(lock, [&] { return s.in_flight_locked() == 0; });
+}
+
+bool SpriteLibrary::is_cached(const std::string& name, float scale) const {
+    const State& s = *m_state;
+    if (s.cache.count(key_of(name, eighths_of(scale)))) return true;
+    return s.cache.count(key_of(name, kOwnSize)) && !fs::is_regular_file(s.folder + "/" + name + ".svg");
+}
+
+size_t SpriteLibrary::cached_count() const { return m_state->cache.size(); }
+
+int SpriteLibrary::workers() const { return m_state->worker_count; }
+
+const std::string& SpriteLibrary::folder() const { return m_state->folder; }
+
+void SpriteLibrary::clear() {
+    State& s = *m_state;
+    {
+        std::unique_lock lock(s.mutex);
+        s.queue.clear();
+        std::erase_if(s.pending, [](const auto& entry) { return entry.second.stage == State::Stage::Queued; });
+        s.done.wait(lock, [&] { return s.in_flight_locked() == 0; });
+        s.pending.clear();
+    }
+    s.cache.clear();
+    s.failed.clear();
+}
+
+void SpriteLibrary::set_observer(Observer observer) { m_state->observer = std::move(observer); }
 
 }  // namespace lacq

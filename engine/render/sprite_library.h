@@ -1,31 +1,107 @@
 #pragma once
-// Loads the game's pictures once and hands out sprites of them. A name is a path under the
-// sprites folder without its extension ("bg/bg3", "ui/lock"); an .svg or a .png file of that
-// name is loaded at its own size. A missing picture gives the checker placeholder and one log
-// line naming it, once.
+// Loads the game's pictures and hands out sprites of them. A name is a path under the sprites
+// folder without its extension ("bg/bg3", "ui/lock"); an .svg or a .png file of that name is
+// loaded. A missing or broken picture gives the checker placeholder and one log line naming
+// it, once.
+//
+// Scale. An SVG can be rasterised at any scale: get(name) gives it at its own size, get(name,
+// s) at s times that. The scene loader asks for screen_scale(), the scale the overlay canvases
+// draw the 1080x1920 layout at on this screen, so a 540x960 window holds a quarter of the
+// texels. Scales are rounded up to the next eighth, so windows of nearly the same size share
+// their pictures. Whatever the scale, a sprite's world size is the picture's own size at 100
+// pixels a unit: `rect` is the whole texture and `pixels_per_unit` is 100 x the scale. A PNG
+// comes at its own size whatever the scale.
+//
+// Threads. warm(names, scale) queues pictures for the worker threads, which read and decode
+// them (files and pixels only, never GL); each decoded picture is uploaded on the main thread,
+// by the next frame's main-thread queue (attach_main_thread) or by the get() that needs it,
+// whichever comes first. A get() of a picture still queued decodes it at once, one being
+// decoded is waited for. With no workers (a platform without threads) the same calls work: the
+// main-thread queue decodes a few warmed pictures each frame, and get() decodes what it needs.
+//
+// Cache. Textures stay cached, by name and scale, for the library's life (across scene loads),
+// until clear(). A change of screen scale lets go of the other scales' textures nobody holds.
+//
+// Every call except those marked otherwise is for the main thread, the one with the GL context.
 
-#include <map>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/math.h"
 #include "engine/render/sprite.h"
 
 namespace lacq {
 
+class MainThreadQueue;
+
 class SpriteLibrary {
 public:
-    explicit SpriteLibrary(std::string sprites_folder) : m_folder(std::move(sprites_folder)) {}
+    struct Options {
+        // Decoding threads; -1: one per processor this process may run on (at most 8); 0: none.
+        int workers = -1;
+        // The layout the screen scale is measured against.
+        Vec2 reference_resolution{1080, 1920};
+    };
+    explicit SpriteLibrary(std::string sprites_folder);
+    SpriteLibrary(std::string sprites_folder, Options options);
+    ~SpriteLibrary();
+    SpriteLibrary(const SpriteLibrary&) = delete;
+    SpriteLibrary& operator=(const SpriteLibrary&) = delete;
 
-    // The whole picture as a sprite, pivot at its centre.
-    Sprite get(const std::string& name);
-    std::shared_ptr<Texture> texture(const std::string& name);
-    const std::string& folder() const { return m_folder; }
-    // Releases every texture (before the GL context goes).
-    void clear() { m_textures.clear(); }
+    // The whole picture as a sprite, pivot at its centre, rasterised at `scale` x its own size.
+    Sprite get(const std::string& name, float scale = 1.0f);
+    std::shared_ptr<Texture> texture(const std::string& name, float scale = 1.0f);
+    // At the screen's scale.
+    Sprite get_for_screen(const std::string& name) { return get(name, screen_scale()); }
+
+    // Queues the pictures for decoding at `scale`; those cached or already queued are skipped.
+    void warm(const std::vector<std::string>& names, float scale);
+    void warm_for_screen(const std::vector<std::string>& names) { warm(names, screen_scale()); }
+
+    // The drawable size of the screen; the screen scale follows from it.
+    void set_screen_size(int width, int height);
+    // The overlay canvases' scale for that screen (min of the two ratios to the reference),
+    // rounded up to the next eighth.
+    float screen_scale() const;
+    // The scale a request for `scale` is rasterised at: rounded up to the next eighth, within
+    // 1/8 and 4.
+    static float quantise(float scale);
+
+    // Decoded pictures are uploaded from this queue (the world's): one task a frame at most,
+    // for about 4 ms of uploads, so a warm-up behind a running scene keeps its frames short.
+    // Detach (null) before the queue goes; a new queue gets the pictures decoded meanwhile.
+    void attach_main_thread(MainThreadQueue* queue);
+    // Uploads every picture decoded so far; returns how many.
+    size_t upload_ready();
+    // Pictures queued or being decoded (any thread).
+    size_t in_flight() const;
+    // Blocks until nothing is queued or being decoded (tests, benchmarks). With no workers it
+    // decodes the queue itself.
+    void wait_idle();
+
+    bool is_cached(const std::string& name, float scale = 1.0f) const;
+    size_t cached_count() const;
+    int workers() const;
+    const std::string& folder() const;
+    // Releases every texture (before the GL context goes) and drops the queued pictures.
+    void clear();
+
+    // Watchers for tests and profiling: `decoded` runs on the thread that decoded the picture,
+    // `uploaded` on the thread that uploads it, each with the picture's name.
+    struct Observer {
+        std::function<void(const std::string& name)> decoded;
+        std::function<void(const std::string& name)> uploaded;
+    };
+    // Set while no picture is in flight.
+    void set_observer(Observer observer);
+
+    struct State;
 
 private:
-    std::string m_folder;
-    std::map<std::string, std::shared_ptr<Texture>> m_textures;
+    std::shared_ptr<State> m_state;
 };
 
 }  // namespace lacq

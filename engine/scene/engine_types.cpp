@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/reflect.h"
+#include "engine/scene/sprite_warmup.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -334,6 +335,7 @@ void register_engine_types() {
     types.add<TweenAnimation>("TweenAnimation");
     types.add<automation::ClickProbe>("ClickProbe");
     types.add<automation::DragProbe>("DragProbe");
+    types.add<SpriteWarmup>("SpriteWarmup");
 }
 
 }  // namespace scene

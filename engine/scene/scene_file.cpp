@@ -377,7 +377,9 @@ public:
         m_bad.insert(place);
     }
     bool has_sprite(const std::string& name) const override {
-        return safe_name(name) && has_file(m_folders.sprites() + "/" + name, {".svg", ".png"});
+        bool found = safe_name(name) && has_file(m_folders.sprites() + "/" + name, {".svg", ".png"});
+        if (found && m_sprite_set.insert(name).second) m_sprites.push_back(name);
+        return found;
     }
     bool has_clip(const std::string& name) const override {
         return safe_name(name) && has_file(m_folders.sounds + "/" + name, {".wav", ".ogg"});
@@ -399,6 +401,8 @@ public:
 
     // Places whose value failed its check: the build skips them.
     const std::set<std::string>& bad() const { return m_bad; }
+    // Every picture the scene names that exists, once each, in the order the build asks for them.
+    const std::vector<std::string>& sprites() const { return m_sprites; }
 
 private:
     void check_object(const ObjectDesc& s) {
@@ -485,6 +489,8 @@ private:
     PathIndex<const ObjectDesc*> m_index;
     std::set<std::string> m_bad;
     std::string m_current;  // the object whose values are being checked
+    mutable std::vector<std::string> m_sprites;
+    mutable std::set<std::string> m_sprite_set;
 };
 
 // --- step 3: building -----------------------------------------------------------------------
@@ -557,7 +563,7 @@ public:
             s.name = name;
             return s;
         }
-        return library->get(name);
+        return library->get_for_screen(name);
     }
     AudioClipRef clip(const std::string& name) override {
         auto& cached = m_clips[name];
@@ -719,6 +725,13 @@ std::vector<SceneError> load_scene_file(World& world, const std::string& path, c
     Checker checker(doc, folders, errors);
     checker.check_all();
     for (const SceneError& e : errors) log_error("{}", e.line());
+    // Every picture of the scene goes to the decoding threads first, so they are decoded side
+    // by side while the build takes them in order; at the scale this screen draws them.
+    if (auto* library = world.service<SpriteLibrary>()) {
+        const Application& app = world.application();
+        library->set_screen_size(app.screen_width(), app.screen_height());
+        library->warm_for_screen(checker.sprites());
+    }
     Builder builder(world, folders, checker.bad());
     world.build([&] {
         builder.create_all(doc.objects, nullptr);
@@ -750,6 +763,14 @@ std::vector<BuildEntry> read_build_list(const AssetFolders& folders, std::vector
         out.push_back({s["index"].get<int>(), s["name"].get<std::string>(), folders.scenes() + "/" + s["file"].get<std::string>()});
     }
     return out;
+}
+
+std::vector<std::string> scene_sprite_names(const std::string& path, const AssetFolders& folders) {
+    std::vector<SceneError> errors;
+    SceneDocument doc = read_scene_file(path, folders, errors);
+    Checker checker(doc, folders, errors);
+    checker.check_all();
+    return checker.sprites();
 }
 
 void register_scene_file(World& world, int index, const std::string& name, const std::string& path,

@@ -73,6 +73,10 @@ void check_scene(const SceneDocument& scene, const AssetFolders& folders, std::v
 // Steps 1 to 3 into the world (the scene being loaded). Returns the faults, each also logged.
 std::vector<SceneError> load_scene_file(World& world, const std::string& path, const AssetFolders& folders);
 
+// Every picture a scene file names (sprite fields that check out), once each, in the order its
+// build asks for them; the file's faults are not reported. For warming the picture cache.
+std::vector<std::string> scene_sprite_names(const std::string& path, const AssetFolders& folders);
+
 // The scenes of build.json: index, name and file.
 struct BuildEntry {
     int index = -1;

@@ -36,11 +36,51 @@ Handler* handler_on(World& world, ObjectId id) {
     return nullptr;
 }
 
+size_t place_on_object(const Component& c) {
+    const auto& components = c.object().components();
+    for (size_t i = 0; i < components.size(); ++i)
+        if (components[i].get() == &c) return i;
+    return components.size();
+}
+
+// Every canvas of the world in the order of its object's creation (then its place there),
+// kept by the world as canvases come and go.
+class CanvasIndex : public SceneIndex {
+public:
+    explicit CanvasIndex(World& world) {
+        for (SceneObject* o : world.objects())
+            for (auto& c : o->components())
+                if (auto* canvas = dynamic_cast<Canvas*>(c.get())) m_canvases.push_back(canvas);
+    }
+    const std::vector<Canvas*>& canvases() const { return m_canvases; }
+
+    void component_added(Component& c) override {
+        auto* canvas = dynamic_cast<Canvas*>(&c);
+        if (!canvas) return;
+        auto at = m_canvases.empty() || before(m_canvases.back(), canvas)
+                      ? m_canvases.end()
+                      : std::upper_bound(m_canvases.begin(), m_canvases.end(), canvas, before);
+        m_canvases.insert(at, canvas);
+    }
+    void object_destroyed(SceneObject& o) override {
+        for (auto& c : o.components())
+            if (auto* canvas = dynamic_cast<Canvas*>(c.get())) std::erase(m_canvases, canvas);
+    }
+
+private:
+    static bool before(const Canvas* a, const Canvas* b) {
+        if (&a->object() != &b->object()) return a->object().id() < b->object().id();
+        return place_on_object(*a) < place_on_object(*b);
+    }
+    std::vector<Canvas*> m_canvases;
+};
+
 }  // namespace
 
 std::vector<Canvas*> root_canvases(const World& world) {
     std::vector<Canvas*> out;
-    for (Canvas* c : world.find_objects_of_type<Canvas>()) {
+    for (Canvas* c : world.index<CanvasIndex>().canvases()) {
+        if (!c->object().active_in_hierarchy()) continue;
         SceneObject* parent = c->object().parent();
         if (!parent || !parent->get_in_parent<Canvas>()) out.push_back(c);
     }

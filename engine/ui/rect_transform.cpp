@@ -1,6 +1,12 @@
 #include "engine/ui/rect_transform.h"
 
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/scene_index.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 
 namespace lacq::ui {
 
@@ -55,22 +61,71 @@ void RectTransform::set_stretch(float inset) {
 }
 
 namespace {
-void layout_children(SceneObject& parent, const Rect& parent_rect) {
-    for (Transform* child : parent.transform().children()) {
-        SceneObject& c = child->object();
-        if (auto* rt = c.get<RectTransform>()) {
-            rt->apply(parent_rect);
-            layout_children(c, rt->rect());
-        } else {
-            layout_children(c, parent_rect);
+
+// Each laid-out tree as a flat list, parents before children: every element with a rectangle
+// and the element whose rectangle it is laid out in (the nearest ancestor with one). The
+// layout pass runs every frame over every element, shown or hidden, so it walks this list
+// instead of the tree; the lists are made again only after the scene's shape has changed.
+class LayoutPlans : public SceneIndex {
+public:
+    struct Element {
+        RectTransform* rect;
+        int parent;  // index into the plan, or -1 for the root's rectangle
+    };
+    struct Plan {
+        uint64_t shape = 0;
+        RectTransform* root = nullptr;
+        std::vector<Element> elements;
+    };
+
+    explicit LayoutPlans(World&) {}
+
+    const Plan& plan_for(SceneObject& root) {
+        Plan& plan = m_plans[&root];
+        if (plan.shape != m_shape) {
+            plan.shape = m_shape;
+            plan.root = root.get<RectTransform>();
+            plan.elements.clear();
+            add_children(root, -1, plan.elements);
+        }
+        return plan;
+    }
+
+    // Any new rectangle, departure or move may change a plan; they are few after a build.
+    void component_added(Component& c) override {
+        if (dynamic_cast<RectTransform*>(&c)) ++m_shape;
+    }
+    void object_destroyed(SceneObject& o) override {
+        ++m_shape;
+        m_plans.erase(&o);
+    }
+    void hierarchy_changed(SceneObject&) override { ++m_shape; }
+
+private:
+    static void add_children(SceneObject& parent, int parent_element, std::vector<Element>& out) {
+        for (Transform* child : parent.transform().children()) {
+            SceneObject& c = child->object();
+            int element = parent_element;
+            if (auto* rt = c.get<RectTransform>()) {
+                element = static_cast<int>(out.size());
+                out.push_back({rt, parent_element});
+            }
+            add_children(c, element, out);
         }
     }
-}
+
+    uint64_t m_shape = 1;
+    std::unordered_map<const SceneObject*, Plan> m_plans;
+};
+
 }  // namespace
 
 void apply_layout(SceneObject& root) {
-    auto* rt = root.get<RectTransform>();
-    layout_children(root, rt ? rt->rect() : Rect{});
+    const LayoutPlans::Plan& plan = root.world().index<LayoutPlans>().plan_for(root);
+    const Rect root_rect = plan.root ? plan.root->rect() : Rect{};
+    const auto& elements = plan.elements;
+    for (const LayoutPlans::Element& e : elements)
+        e.rect->apply(e.parent < 0 ? root_rect : elements[static_cast<size_t>(e.parent)].rect->rect());
 }
 
 }  // namespace lacq::ui

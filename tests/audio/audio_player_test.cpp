@@ -62,9 +62,11 @@ TEST_F(AudioTest, BadFileLogsOneLineNamingItAndGivesAClipThatPlaysNothing) {
         SCOPED_TRACE(path);
         size_t first = Log::line_count();
         AudioClipRef c = AudioClip::load(path);
+        // A file that does not decode is found out, and logged, when the samples are first
+        // asked for (the decoding runs on a worker).
+        EXPECT_TRUE(c->empty());
         EXPECT_EQ(Log::line_count() - first, 1u);
         EXPECT_EQ(lines_with(first, path), 1);
-        EXPECT_TRUE(c->empty());
         EXPECT_EQ(c->duration(), 0);
         player->set_clip(c);
         player->play();

@@ -1,7 +1,11 @@
 // Hook order, activation, finding, destroying and scene loads on a real World.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -176,6 +180,114 @@ TEST_F(LifecycleTest, SceneLoadKeepsExactlyTheKeptAliveObjects) {
     EXPECT_EQ(world.find("Keeper")->scene_index(), SceneObject::kPersistent);
     EXPECT_EQ(g_events, (std::vector<std::string>{"local.update", "local.disable", "local.destroy",
                                                    "fresh.awake", "fresh.enable"}));
+}
+
+// Runs whatever the test gives it, once, at its next update.
+class Hook : public Behaviour {
+public:
+    std::function<void()> once;
+    void update() override {
+        if (auto f = std::exchange(once, nullptr)) f();
+    }
+};
+
+TEST_F(LifecycleTest, ObjectActivatedDuringUpdateStartsNextFrameInCreationOrder) {
+    SceneObject* early = nullptr;
+    world.build([&] {
+        early = &world.create("Early");
+        early->add<Recorder>("e");
+        early->set_active(false);
+        world.create("Switch").add<Hook>().once = [&] { early->set_active(true); };
+        world.create("Late").add<Recorder>("l");
+    });
+    g_events.clear();
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"l.start", "e.awake", "e.enable", "l.update"}));
+    g_events.clear();
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"e.start", "e.update", "l.update"}));
+}
+
+TEST_F(LifecycleTest, BehaviourAddedDuringUpdateToAnOlderObjectUpdatesInThatObjectsPlace) {
+    SceneObject& old = world.create("Old");
+    old.add<Recorder>("o");
+    world.create("Adder").add<Hook>().once = [&] { old.add<Recorder>("n"); };
+    world.create("Young").add<Recorder>("y");
+    g_events.clear();
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"o.start", "y.start", "o.update", "n.awake", "n.enable",
+                                                   "y.update"}));
+    g_events.clear();
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"n.start", "o.update", "n.update", "y.update"}));
+}
+
+TEST_F(LifecycleTest, DeactivatedOrMovedUnderAnInactiveParentDuringTheFrameMissesThatUpdate) {
+    SceneObject& hidden = world.create("Hidden");
+    hidden.set_active(false);
+    Hook& hook = world.create("Hook").add<Hook>();
+    SceneObject& a = world.create("A");
+    a.add<Recorder>("a");
+    SceneObject& b = world.create("B");
+    b.add<Recorder>("b");
+    world.step();
+    g_events.clear();
+
+    hook.once = [&] {
+        a.set_active(false);
+        b.transform().set_parent(&hidden.transform());
+    };
+    world.step();
+    // Moving under an inactive parent calls no hooks, as ever; it only stops the updates.
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.disable"}));
+    EXPECT_FALSE(b.active_in_hierarchy());
+    EXPECT_EQ(world.find("B"), nullptr);
+
+    g_events.clear();
+    b.transform().set_parent(nullptr);
+    a.set_active(true);
+    EXPECT_TRUE(b.active_in_hierarchy());
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.enable", "a.update", "b.update"}));
+}
+
+TEST_F(LifecycleTest, TearingDownAWorldRunsEveryHookOnceAndLeavesNothingRunning) {
+    auto world_ptr = std::make_unique<World>();
+    World& w = *world_ptr;
+    SceneObject* root = nullptr;
+    for (int i = 0; i < 300; ++i) {
+        SceneObject& o = w.create("O" + std::to_string(i), i % 10 == 0 ? nullptr : root);
+        if (i % 10 == 0) root = &o;
+        o.add<Recorder>("r");
+    }
+    w.step();
+    // Every third object: ten roots with their children, and three children of each other root.
+    for (int i = 0; i < 300; i += 3)
+        if (SceneObject* o = w.find_path("O" + std::to_string(i))) w.destroy_immediate(*o);
+    EXPECT_EQ(w.object_count(), 140u);
+    EXPECT_EQ(w.objects().size(), 140u);
+    w.step();
+    g_events.clear();
+    world_ptr.reset();
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "r.destroy"), 140);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "r.disable"), 140);
+}
+
+TEST(TransformTest, SiblingIndicesFollowMovesAndDestroys) {
+    World world;
+    SceneObject& parent = world.create("Parent");
+    std::vector<SceneObject*> kids;
+    for (int i = 0; i < 5; ++i) kids.push_back(&world.create("K" + std::to_string(i), &parent));
+    kids[4]->transform().set_sibling_index(1);  // K0 K4 K1 K2 K3
+    world.destroy_immediate(*kids[1]);          // K0 K4 K2 K3
+    kids[0]->transform().set_parent(nullptr);   // K4 K2 K3
+    std::vector<std::string> names;
+    for (Transform* t : parent.transform().children()) {
+        EXPECT_EQ(parent.transform().child(static_cast<size_t>(t->sibling_index())), t);
+        names.push_back(t->object().name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"K4", "K2", "K3"}));
+    EXPECT_EQ(kids[0]->transform().sibling_index(), 0);
 }
 
 TEST(TransformTest, WorldMatrixAndPointConversionFollowTheHierarchy) {

@@ -43,7 +43,30 @@ public:
         log.push_back("never");
     }
     void ping() { log.push_back("ping@" + std::to_string(frame())); }
-    static void reflect(scene::Reflector<Host>& r) { r.op("ping", &Host::ping); }
+    Routine tagged(std::string tag, float seconds) {
+        co_await WaitForSeconds{seconds};
+        log.push_back(tag);
+    }
+    Routine destroys_after(float seconds, SceneObject* victim) {
+        co_await WaitForSeconds{seconds};
+        world().destroy_immediate(*victim);
+    }
+    // Operations that log their name; "first" also cancels "third" and asks for "late".
+    void first() {
+        log.push_back("first");
+        cancel_invoke("third");
+        invoke("late", 0);
+    }
+    void second() { log.push_back("second"); }
+    void third() { log.push_back("third"); }
+    void late() { log.push_back("late"); }
+    static void reflect(scene::Reflector<Host>& r) {
+        r.op("ping", &Host::ping);
+        r.op("first", &Host::first);
+        r.op("second", &Host::second);
+        r.op("third", &Host::third);
+        r.op("late", &Host::late);
+    }
 };
 
 struct RoutineTest : ::testing::Test {
@@ -126,6 +149,83 @@ TEST_F(RoutineTest, DelayedCallsRunByNameAndCanBeCancelled) {
     auto lines = Log::lines_since(before);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("ERROR: invoke: 'nosuch'"), std::string::npos);
+}
+
+TEST_F(RoutineTest, DueRoutinesResumeInStartOrderWhateverTheirWakeTimes) {
+    world.step();
+    world.time().set_time_scale(100);  // one frame is 1.67 s of game time
+    host.start_routine(host.tagged("slow", 1.0f));
+    host.start_routine(host.tagged("fast", 0.5f));
+    host.start_routine(host.tagged("later", 2.5f));
+    world.step();
+    EXPECT_EQ(host.log, (std::vector<std::string>{"slow", "fast"}));
+    world.step();
+    EXPECT_EQ(host.log.back(), "later");
+}
+
+TEST_F(RoutineTest, DelayedCallsRunEarliestFirstAndThoseAddedOrCancelledDuringThePassWait) {
+    world.step();
+    world.time().set_time_scale(10);  // one frame is 0.167 s of game time
+    host.invoke("second", 0.02f);
+    host.invoke("first", 0.01f);
+    host.invoke("third", 0.02f);
+    world.step();
+    EXPECT_EQ(host.log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_FALSE(host.is_invoking("third"));
+    EXPECT_TRUE(host.is_invoking("late")) << "asked for during the pass: waits for the next step";
+    world.step();
+    EXPECT_EQ(host.log.back(), "late");
+    EXPECT_FALSE(host.is_invoking("late"));
+}
+
+TEST_F(RoutineTest, CancellingOneBehavioursCallsLeavesItsNeighboursOnTheSameObject) {
+    Host& neighbour = host.object().add<Host>();
+    world.step();
+    host.invoke("ping", 0.1f);
+    neighbour.invoke("ping", 0.1f);
+    host.cancel_invoke("");
+    EXPECT_FALSE(host.is_invoking("ping"));
+    EXPECT_TRUE(neighbour.is_invoking("ping"));
+    world.run_frames(10);
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_EQ(neighbour.log.size(), 1u);
+}
+
+TEST_F(RoutineTest, ObjectDestroyedInTheFrameItsRoutineAndCallFallDueRunsNeither) {
+    // The killer was started first, so its routine runs first in the frame all three are due.
+    Host& victim = world.create("Victim").add<Host>();
+    auto log = victim.log_ptr;
+    world.step();
+    host.start_routine(host.destroys_after(0.1f, &victim.object()));
+    victim.start_routine(victim.tagged("resumed", 0.1f));
+    victim.invoke("ping", 0.1f);
+    world.run_frames(10);
+    EXPECT_TRUE(log->empty());
+    EXPECT_EQ(world.find("Victim"), nullptr);
+    EXPECT_EQ(world.scheduler().routine_count(), 0u);
+}
+
+TEST_F(RoutineTest, ManyStoppedRoutinesAndCancelledCallsLeaveTheQueuesWorking) {
+    world.step();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<RoutineId> ids;
+        for (int i = 0; i < 500; ++i) {
+            ids.push_back(host.start_routine(host.tagged("never", 100.0f)));
+            host.invoke("ping", 100.0f);
+        }
+        for (RoutineId id : ids) host.stop_routine(id);
+        host.cancel_invoke("ping");
+        EXPECT_EQ(world.scheduler().routine_count(), 0u);
+        EXPECT_FALSE(host.is_invoking("ping"));
+        world.step();
+    }
+    host.start_routine(host.tagged("ran", 0.0f));
+    host.invoke("ping", 0.0f);
+    world.step();
+    EXPECT_EQ(host.log.size(), 2u);
+    EXPECT_EQ(host.log.front(), "ran");
+    world.run_frames(6100);  // past the hundred seconds the stopped ones waited for
+    EXPECT_EQ(host.log.size(), 2u);
 }
 
 TEST(EventTest, HandlersRunInOrderAndMayUnsubscribeWhileRaised) {

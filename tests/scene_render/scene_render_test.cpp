@@ -118,6 +118,63 @@ TEST_F(SceneRenderTest, SpriteRendererLandsWhereItsTransformPutsIt) {
     EXPECT_NEAR(r.bounds().size().x, 8, 1e-4);
 }
 
+// What a camera draws follows the scene as it changes: layers, sibling order, renderers added
+// at run time, activation and destruction. Overlapping opaque squares at the screen's centre:
+// the one drawn last is the one seen.
+TEST_F(SceneRenderTest, DrawListsFollowLayersHierarchyActivationAndDestruction) {
+    Camera& cam = camera("Cam", 0, {0, 0, 0, 1});
+    cam.culling_mask = (1u << 0) | (1u << 8);
+    auto square = [&](SceneObject& o, Color32 c) {
+        auto& r = o.add<SpriteRenderer>();
+        r.sprite.texture = solid(c, 8, 8);
+        r.sprite.rect = {0, 0, 8, 8};
+        r.sprite.pixels_per_unit = 1;
+        return &r;
+    };
+    const Color32 red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+    SceneObject& holder = world->create("Holder");
+    SceneObject& a = world->create("A", &holder);
+    square(a, red);
+    SceneObject& b = world->create("B", &holder);
+    b.set_layer(8);
+    square(b, green);
+    SceneObject& other = world->create("Other");
+    other.set_layer(3);  // a layer the camera does not draw
+    square(other, blue);
+    auto seen = [&] {
+        world->step();
+        return screen_pixel(32, 16);
+    };
+    EXPECT_EQ(seen(), green) << "B after A in hierarchy order, across two layers";
+    b.transform().set_sibling_index(0);
+    EXPECT_EQ(seen(), red) << "B moved before A";
+    a.set_layer(3);
+    EXPECT_EQ(seen(), green) << "A moved to a layer the camera does not draw";
+    a.set_layer(8);
+    b.set_active(false);
+    EXPECT_EQ(seen(), red);
+    b.set_active(true);
+    // A renderer added at run time to an object drawn before both squares is covered by them.
+    square(holder, blue);
+    EXPECT_EQ(seen(), red);
+    a.transform().set_parent(nullptr);  // a root made after Holder: drawn after Holder's tree
+    EXPECT_EQ(seen(), red);
+    world->destroy(a);  // goes after the routines, before the cameras draw
+    EXPECT_EQ(seen(), green);
+    b.transform().set_parent(&other.transform());  // under a layer-3 object: B keeps layer 8
+    world->destroy(holder);
+    world->step();
+    EXPECT_EQ(seen(), green);
+    cam.culling_mask = 1u << 3;
+    EXPECT_EQ(seen(), blue);
+    cam.culling_mask = ~0u;
+    EXPECT_EQ(seen(), green);
+    world->destroy_immediate(b);
+    EXPECT_EQ(seen(), blue);
+    world->destroy_immediate(other);
+    EXPECT_EQ(seen(), black);
+}
+
 TEST_F(SceneRenderTest, CapturedPngMatchesTheFrameReadBackByLibpng) {
     world->application().set_screen_size(64, 32);
     SceneObject& canvas = world->create("Canvas");

@@ -78,6 +78,21 @@ TEST_F(UiTest, LayoutPlacesAnchoredAndStretchedElementsInScreenPixels) {
     EXPECT_NEAR(corner.transform().position().y, 100, 1e-3);
 }
 
+TEST_F(UiTest, LayoutFollowsElementsAddedAndMovedAtRunTime) {
+    SceneObject& left = widget("Left", *canvas, {0, 0.5f}, {200, 200}, {100, 0});
+    SceneObject& right = widget("Right", *canvas, {1, 0.5f}, {400, 400}, {-200, 0});
+    world.step();
+    // Pinned to the lower-left corner of its parent; screen pixels are half reference units.
+    SceneObject& dot = widget("Dot", left, {0, 0}, {20, 20});
+    world.step();
+    EXPECT_NEAR(dot.transform().position().x, 0, 1e-3);
+    EXPECT_NEAR(dot.transform().position().y, 430, 1e-3);
+    dot.transform().set_parent(&right.transform());
+    world.step();
+    EXPECT_NEAR(dot.transform().position().x, 340, 1e-3);
+    EXPECT_NEAR(dot.transform().position().y, 380, 1e-3);
+}
+
 TEST_F(UiTest, TopmostTargetTakesTheClickAndAnOverlayBlocksIt) {
     std::vector<std::string> clicks;
     button("Back", *canvas, {0.5f, 0.5f}, {400, 400}, clicks);
@@ -101,6 +116,24 @@ TEST_F(UiTest, TopmostTargetTakesTheClickAndAnOverlayBlocksIt) {
     blocker.get<Image>()->raycast_target = false;
     click_at(270, 480);
     EXPECT_EQ(clicks.back(), "Front");
+}
+
+TEST_F(UiTest, AnOverlayCanvasBlocksOnlyWhileItIsActiveAndAlive) {
+    std::vector<std::string> clicks;
+    button("Button", *canvas, {0.5f, 0.5f}, {200, 200}, clicks);
+    world.step();
+    SceneObject& overlay = world.create("Overlay");
+    overlay.add<RectTransform>();
+    overlay.add<Canvas>().sort_order = 5;
+    widget("Blocker", overlay, {0.5f, 0.5f}, {1080, 1920});
+    overlay.set_active(false);
+    click_at(270, 480);
+    overlay.set_active(true);
+    click_at(270, 480);
+    world.destroy(overlay);
+    world.step();
+    click_at(270, 480);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Button", "Button"}));
 }
 
 TEST_F(UiTest, ClickNeedsPressAndReleaseOnTheSameButtonAndAnInteractableOne) {

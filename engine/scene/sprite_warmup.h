@@ -1,0 +1,36 @@
+#pragma once
+// Warms the picture cache for scenes to come: on its first frame it hands every picture the
+// scenes of `scenes` (build indices) name, and the names in `sprites`, to the sprite library's
+// decoding threads, at the scale this screen draws them. The pictures are decoded while this
+// scene runs and uploaded on the main thread a frame later, so those scenes find them cached
+// when they load. The splash and the pre-loading scenes carry one:
+//
+//   {"name": "Warmup", "components": [{"type": "SpriteWarmup", "scenes": [2, 3]}]}
+//
+// `warm` does it again (a binding or the driver may call it); one log line says how many.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/scene/reflect_fwd.h"
+
+namespace lacq::scene {
+
+class SpriteWarmup : public Behaviour {
+public:
+    static void reflect(scene::Reflector<SpriteWarmup>& r);
+
+    std::vector<int> scenes;
+    std::vector<std::string> sprites;
+
+    void start() override;
+    void warm();
+    // How many pictures the last warm asked for.
+    int requested() const { return m_requested; }
+
+private:
+    int m_requested = 0;
+};
+
+}  // namespace lacq::scene
