@@ -59,10 +59,14 @@ TTF_Font* TextRasterizer::font(int pixel_size, bool bold) {
     return f;
 }
 
-Image TextRasterizer::render(const std::string& text, int pixel_size, int wrap_width, bool bold) {
+Image TextRasterizer::render(const std::string& text, int pixel_size, int wrap_width, bool bold, LineAlign align) {
     if (text.empty() || !has_font() || pixel_size <= 0) return {};
     TTF_Font* f = font(pixel_size, bold);
     if (!f) return {};
+    // Fonts are shared between texts, so the alignment is set for every rendering.
+    TTF_SetFontWrappedAlign(f, align == LineAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                               : align == LineAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                           : TTF_WRAPPED_ALIGN_LEFT);
     SDL_Color white{255, 255, 255, 255};
     SDL_Surface* rendered = wrap_width > 0
                                 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(wrap_width))

@@ -23,9 +23,12 @@ public:
     bool has_font() const { return !m_font_path.empty(); }
     const std::string& font_path() const { return m_font_path; }
 
-    // The text at `pixel_size`, wrapped at `wrap_width` pixels (0: no wrapping), bottom row
-    // first. Empty for an empty string or without a font.
-    Image render(const std::string& text, int pixel_size, int wrap_width, bool bold);
+    enum class LineAlign { Left, Center, Right };
+
+    // The text at `pixel_size`, wrapped at `wrap_width` pixels (0: no wrapping) with its lines
+    // aligned within the block, bottom row first. Empty for an empty string or without a font.
+    Image render(const std::string& text, int pixel_size, int wrap_width, bool bold,
+                 LineAlign align = LineAlign::Left);
 
 private:
     TTF_Font* font(int pixel_size, bool bold);

@@ -70,17 +70,20 @@ void UiRenderer::draw_text(const Text& text, float canvas_scale) {
     int pixel_size = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.font_size) * scale)));
     int wrap = text.wrap ? std::max(1, static_cast<int>(r.width * scale)) : 0;
 
+    int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
+
     CachedText& cached = m_texts[{text.object().id(), &text}];
     cached.seen = true;
     if (!cached.texture || cached.version != text.version() || cached.pixel_size != pixel_size ||
-        cached.wrap != wrap || cached.bold != text.bold) {
-        lacq::Image glyphs = m_rasterizer.render(text.text(), pixel_size, wrap, text.bold);
-        cached = {text.version(), pixel_size, wrap, text.bold, glyphs.width(), glyphs.height(),
+        cached.wrap != wrap || cached.bold != text.bold || cached.column != column) {
+        // Wrapped lines line up the way the text is aligned.
+        lacq::Image glyphs =
+            m_rasterizer.render(text.text(), pixel_size, wrap, text.bold, static_cast<TextRasterizer::LineAlign>(column));
+        cached = {text.version(), pixel_size, wrap, text.bold, column, glyphs.width(), glyphs.height(),
                   glyphs.empty() ? nullptr : std::make_shared<Texture>(glyphs), true};
     }
     if (!cached.texture || c.a <= 0) return;
     float w = static_cast<float>(cached.width) / scale, h = static_cast<float>(cached.height) / scale;
-    int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
     float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - w) * 0.5f : r.x + r.width - w;
     float y = row == 0 ? r.y + r.height - h : row == 1 ? r.y + (r.height - h) * 0.5f : r.y;
     Mat4 world = text.transform().local_to_world() * Mat4::translation({x, y, 0});

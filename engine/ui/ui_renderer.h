@@ -37,6 +37,7 @@ private:
         int pixel_size = 0;
         int wrap = 0;
         bool bold = false;
+        int column = 0;  // the alignment's left, centre or right
         int width = 0, height = 0;
         std::shared_ptr<Texture> texture;
         bool seen = false;

@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/scene/reflect.h"
+#include "engine/ui/image.h"
 
 namespace lacq::game {
 
@@ -15,6 +16,19 @@ void TintaroManager::awake() {
     SceneObject* host = tut == 0 ? tutorialImageCard : ImageCard;
     set_active(host, true);
     host_on_image(host);
+}
+
+void TintaroManager::btn() {
+    if (c) {
+        Sprite nail_sprite;
+        if (nailImg)
+            if (auto* image = nailImg->get<ui::Image>()) nail_sprite = image->sprite;
+        if (ImageCard)
+            if (auto* host = ImageCard->get<ui::Image>()) host->sprite = nail_sprite;
+        if (Card) Card->CreateRenderTexture();
+        temp1 = nail_sprite;
+    }
+    c = true;
 }
 
 void TintaroManager::reflect(scene::Reflector<TintaroManager>& r) {
@@ -33,6 +47,7 @@ void TintaroManager::reflect(scene::Reflector<TintaroManager>& r) {
     r.field("handPointingOnHandButton", &TintaroManager::handPointingOnHandButton);
     r.field("tut", &TintaroManager::tut);
     r.field("c", &TintaroManager::c);
+    r.op("btn", &TintaroManager::btn);
 }
 
 }  // namespace lacq::game

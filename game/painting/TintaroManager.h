@@ -36,6 +36,11 @@ public:
     bool c = false;
 
     void awake() override;
+
+    // A fresh pass on the current finger's nail: from the second call on, the host shows the
+    // nail image's sprite as the covering, the surface gets an unstamped mask and the next
+    // colour covers with that sprite. The first call only notes that it ran.
+    void btn();
 };
 
 }  // namespace lacq::game

@@ -4,6 +4,8 @@
 #include "engine/scene/reflect.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/RemoteConfigManager.h"
+#include "game/makeover/GameManager.h"
+#include "game/makeover/subManager.h"
 #include "game/painting/ColornailManager.h"
 #include "game/painting/EraseProgress.h"
 #include "game/painting/Tintaro.h"
@@ -51,6 +53,9 @@ void register_types() {
     types.add<nailScratch>("nailScratch");
     types.add<nailProgress>("nailProgress");
     types.add<ColornailManager>("ColornailManager");
+    // The makeover scene.
+    types.add<GameManager>("GameManager");
+    types.add<subManager>("subManager");
 }
 
 }  // namespace lacq::game

@@ -208,12 +208,13 @@ TEST(DriverTest, ScreenshotWritesAPngOfTheWindowSizeInTheDataFolder) {
 
 // The demo walks the game as a player does on a fresh data folder: consent, the pre-loading
 // scene 10 s later, the menu 1 s after that, the star panel, play, the makeover scene 3 s
-// later, home, and out through the quit pop-up, which saves and ends the process with 0.
+// later, its menu out and home, and out through the quit pop-up, which saves and ends the process with 0.
 TEST(DriverTest, DemoScriptWalksTheFlowTheSameWayEveryTime) {
     const std::string script = std::string(LACQ_SOURCE_ASSETS) + "/demo/flow_walk.jsonl";
     const std::vector<std::string> hits = {
         "SplashCanvas/consentGiven", "MainMenuCanvas/rateus", "MainMenuCanvas/canvasrateuspanel/card/StarRow/Stars3",
-        "MainMenuCanvas/canvasrateuspanel/card/rateusno", "MainMenuCanvas/playbtn", "PlaceholderCanvas/home",
+        "MainMenuCanvas/canvasrateuspanel/card/rateusno", "MainMenuCanvas/playbtn", "maincanvas/settingBtn",
+        "maincanvas/menu/homeBtn",
         "MainMenuCanvas/EXIT", "PopupCanvas/popUpCanvas/card/appQuitYesButton"};
     const char* shots[] = {"splash", "preloading", "menu", "stars", "makeover", "quit"};
     std::string outputs[2];

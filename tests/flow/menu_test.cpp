@@ -95,8 +95,11 @@ TEST_F(FlowTest, PlayShowsTheLoadingPanelThenAnInterstitialAndTheMakeoverSceneAf
     run_for(0.2);
     EXPECT_EQ(count("ShowInterstitial"), 1);
     EXPECT_EQ(world.scene_index(), 3);
-    // The placeholder of the makeover scene leads home to the menu.
-    press("home");
+    // The makeover scene's menu leads home: the settings button slides it out.
+    world.step();
+    press("settingBtn");
+    run_for(0.5);
+    press("homeBtn");
     world.step();
     EXPECT_EQ(world.scene_index(), 2);
 }

@@ -316,5 +316,51 @@ TEST_F(SceneRenderTest, TextDrawsItsGlyphsInItsColourWhereItsAlignmentPutsThem) 
     EXPECT_EQ(right_last - right_first, left_last - left_first);
 }
 
+TEST_F(SceneRenderTest, WrappedLinesLineUpTheWayTheTextIsAligned) {
+    ASSERT_TRUE(ui_renderer().rasterizer().has_font());
+    world->application().set_screen_size(64, 64);
+    SceneObject& canvas = world->create("Canvas");
+    canvas.add<ui::RectTransform>();
+    canvas.add<ui::Canvas>().reference_resolution = {64, 64};
+    SceneObject& label = world->create("Label", &canvas);
+    label.add<ui::RectTransform>().set_stretch();
+    ui::Text& text = label.add<ui::Text>();
+    text.set_text("IIIII\nI");
+    text.font_size = 16;
+    text.color = {0, 1, 0, 1};
+    // The lit columns of the long upper line and of the short lower one, as their middles.
+    auto line_middles = [&] {
+        const Image& frame = keeper.frame;
+        int top = -1, bottom = 64;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (frame.pixel(x, y).g > 128) {
+                    top = std::max(top, y);
+                    bottom = std::min(bottom, y);
+                }
+        int split = (top + bottom) / 2;
+        auto middle = [&](int y0, int y1) {
+            int first = 64, last = -1;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = 0; x < 64; ++x)
+                    if (frame.pixel(x, y).g > 128) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            return std::make_pair(first, (first + last) / 2);
+        };
+        return std::make_pair(middle(split + 1, top), middle(bottom, split - 1));
+    };
+    text.alignment = ui::TextAnchor::MiddleLeft;
+    world->step();
+    auto [long_left, short_left] = line_middles();
+    EXPECT_EQ(long_left.first, short_left.first) << "left: both lines start together";
+    text.alignment = ui::TextAnchor::MiddleCenter;
+    world->step();
+    auto [long_centre, short_centre] = line_middles();
+    EXPECT_NEAR(long_centre.second, short_centre.second, 1) << "centred: the short line sits under the long one's middle";
+    EXPECT_GT(short_centre.first, long_centre.first + 3);
+}
+
 }  // namespace
 }  // namespace lacq

@@ -335,6 +335,17 @@ def footer_slider():
     return d
 
 
+def footer_tray():
+    """The open footer panel behind its thumbnails (which carry frames of their own)."""
+    d = Doc(1080, 440)
+    d.add(rect(0, 20, 1080, 420, 60, fill=SHADOW, fo=0.16))
+    d.add(rect(0, 30, 1080, 410, 60, fill=d.linear(0, 30, 0, 440, [(0, "#ffffff"), (1, "#fde7f0")]),
+               stroke=PINK, sw=8))
+    d.add(rect(24, 54, 1032, 362, 42, stroke=PINK, sw=4, so=0.6))
+    d.add(rect(470, 44, 140, 14, 7, fill=PINK))
+    return d
+
+
 def footer_bar():
     d = Doc(1080, 220)
     d.add(rect(0, 30, 1080, 200, 0, fill=SHADOW, fo=0.14))
@@ -545,6 +556,41 @@ def hint_hand():
     return d
 
 
+def finger_marker():
+    """Where a ring goes: a soft ring of dashes around a plus, for the finger markers."""
+    d = Doc(150, 150)
+    d.add(circle(77, 80, 62, fill=SHADOW, fo=0.14))
+    d.add(circle(75, 75, 62, fill=d.radial(75, 75, 62, [(0, "#ffffff", 0.85), (1, "#ffd1e2", 0.75)])))
+    for k in range(12):
+        a0 = k * 30
+        d.add(path("M" + " L".join(f"{n(x)},{n(y)}" for x, y in arc_pts(75, 75, 56, 56, a0, a0 + 18, 4)),
+                   stroke="#f06a9f", sw=9, cap="round"))
+    d.add(path("M75,50 L75,100 M50,75 L100,75", stroke="#f06a9f", sw=12, cap="round"))
+    return d
+
+
+def hint_bubble():
+    """A speech bubble for the tutorial's messages (the words are a text widget over it)."""
+    d = Doc(640, 220)
+    d.add(rect(14, 22, 612, 170, 70, fill=SHADOW, fo=0.16))
+    d.add(rect(10, 10, 612, 170, 70, fill=d.linear(0, 10, 0, 180, [(0, "#ffffff"), (1, "#fde7f0")]),
+               stroke="#f06a9f", sw=7))
+    d.add(poly([(300, 176), (340, 214), (352, 176)], fill="#fde7f0", stroke="#f06a9f", sw=7, join="round"))
+    d.add(rect(300, 168, 56, 12, fill="#fde7f0"))
+    d.add(ellipse(150, 40, 90, 12, fill="#ffffff", fo=0.6))
+    return d
+
+
+def hint_glow():
+    """A glowing frame around what the tutorial asks for next."""
+    d = Doc(1100, 460)
+    for k, (sw, so) in enumerate([(34, 0.18), (22, 0.3), (10, 0.75)]):
+        d.add(rect(22, 22, 1056, 416, 70, stroke="#ffcf4d" if k < 2 else "#fff2a0", sw=sw, so=so))
+    for (x, y, sz) in [(60, 40, 26), (1040, 60, 22), (1030, 420, 28), (70, 410, 20)]:
+        d.add(poly(star_pts(x, y, sz, sz * 0.35, 4), fill="#ffcf4d"))
+    return d
+
+
 def arrow(direction):
     d = Doc(160, 160)
     body = [(80, 14), (146, 80), (106, 80), (106, 146), (54, 146), (54, 80), (14, 80)]
@@ -660,9 +706,11 @@ def interface_files():
     files.append(("ui/lock.svg", lock_badge()))
     files.append(("ui/star_filled.svg", star_doc(True)))
     files.append(("ui/star_empty.svg", star_doc(False)))
+    files.append(("ui/marker.svg", finger_marker()))
 
     files.append(("panel/footer_slider.svg", footer_slider()))
     files.append(("panel/footer.svg", footer_bar()))
+    files.append(("panel/footer_tray.svg", footer_tray()))
     files.append(("panel/closeup.svg", closeup_panel()))
     # The pop-up's heading and message are text widgets: the ribbon is left blank for them.
     files.append(("panel/popup.svg", panel_doc(900, 700, "", LAVENDER, pad_top=70)))
@@ -683,6 +731,8 @@ def interface_files():
     files.append(("splash/privacy_link.svg", privacy_link()))
 
     files.append(("hint/hand.svg", hint_hand()))
+    files.append(("hint/bubble.svg", hint_bubble()))
+    files.append(("hint/glow.svg", hint_glow()))
     for dname in ("up", "down", "left", "right"):
         files.append((f"hint/arrow_{dname}.svg", arrow(dname)))
 

@@ -1,0 +1,32 @@
+#pragma once
+// The lock badges of one catalogue family, refreshed from the saved lock keys: badge i belongs
+// to the key of the family's prefix with i appended ("bg3"). A key of 0 hides the badge, 1
+// shows it, any other value leaves it as it is. The list's length decides how many keys are
+// read; a key never written reads 0, so its badge is hidden.
+
+#include <vector>
+
+#include "engine/core/scene_object.h"
+#include "engine/scene/ref.h"
+
+namespace lacq {
+class PrefStore;
+}
+
+namespace lacq::game {
+
+using ObjectList = std::vector<Ref<SceneObject>>;
+
+// While `tutorial_hides_first_two` is set, a locked key does not show its badge but hides
+// badges 0 and 1 instead (the skin tones' rule while the tutorial runs).
+void refresh_lock_badges(const PrefStore& prefs, const char* prefix, const ObjectList& badges,
+                         bool tutorial_hides_first_two = false);
+
+// A badge counts as shown when it is set active itself, whether or not its panel is open.
+bool badge_shown(const ObjectList& badges, int index);
+
+// Null-safe show and hide of one object and of every element of a list.
+void show(SceneObject* object, bool shown);
+void show_all(const ObjectList& list, bool shown);
+
+}  // namespace lacq::game

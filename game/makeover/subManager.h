@@ -1,0 +1,57 @@
+#pragma once
+// The controller of the close-up's decoration panels, on the scene object named "S_Canvas":
+// the panels, the close-up pictures of patterns, art, stones and stickers, the selection
+// number of each family (item index + 1, 0 for none), the apply button, the lock badges of
+// the five close-up families and the tutorial's close-up hints.
+//
+// Its first frame hides the apply button, refreshes the badges of polish colours, patterns,
+// art, stickers and stones (in that order) and reads the saved "tutorial". The lock checks
+// run again at every unlock step. GameManager reads the selection numbers when it carries the
+// close-up's choices onto the hand.
+//
+// Lifetime: the scene's. Main thread only.
+
+#include "engine/core/component.h"
+#include "engine/scene/reflect_fwd.h"
+#include "game/makeover/lock_badges.h"
+
+namespace lacq::game {
+
+class subManager : public Behaviour {
+public:
+    static void reflect(scene::Reflector<subManager>& r);
+
+    ObjectList childpanel;  // 0 the polish colours, then patterns, art, stones, stickers
+    Ref<SceneObject> scratchcrdOn;
+    ObjectList pattrenimg;
+    ObjectList naildesgins;
+    ObjectList stonePanel;
+    ObjectList stickerpanel;
+    int pattrenSelection = 0;
+    int nailartselection = 0;
+    int stoneselection = 0;
+    int stickerslected = 0;
+    Ref<SceneObject> ApplyBtn;
+    ObjectList color_lock;
+    ObjectList pattren_lock;
+    ObjectList art_lock;
+    ObjectList stone_lock;
+    ObjectList sticker_lock;
+    int tut = 0;
+    Ref<SceneObject> tutNailPolishFootSliderPanel;
+    Ref<SceneObject> handPointingNailPolishFootSlider;
+    Ref<SceneObject> tutNailPolishSlider;
+    Ref<SceneObject> handPointingNailPolishChildSlider;
+    bool checkig = false;
+    bool f = false;
+
+    void start() override;
+
+    void color_lock_checking();
+    void pattren_lock_checking();
+    void art_lock_checking();
+    void sticker_lock_checking();
+    void stone_Lock_checking();
+};
+
+}  // namespace lacq::game
