@@ -1,0 +1,238 @@
+// The makeover scene's cost, offscreen, pinned to two cores, each figure beside a bare frame
+// measured in the same run:
+//   (a) the frame of the whole hand with every decoration family on every finger, a ring on
+//       every finger and a footer panel open, at 540x960 and at 1080x1920, against a frame of
+//       one full-screen textured, blended picture at the same size; goal at most 4 x;
+//   (b) the first load of scene 3 in a fresh process and a reload (replay), at 540x960;
+//       goals under 1 s and under 100 ms;
+//   (c) peak resident memory over a makeover (the scene loaded, every footer panel opened and
+//       an item of each chosen, rings put on, the scene replayed), at 540x960; goal under
+//       300 MiB.
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/host.h"
+#include "engine/core/world.h"
+#include "engine/render/gl.h"
+#include "engine/render/sprite_library.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "game/makeover/GameManager.h"
+#include "game/scenes/scenes.h"
+
+extern char** environ;
+
+namespace lacq {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+std::unique_ptr<app::Host> open_host(int width, int height, const fs::path& data) {
+    app::HostOptions options;
+    options.headless = true;
+    options.width = width;
+    options.height = height;
+    options.data_dir = data.string();
+    app::Host::Created created = app::Host::create(options);
+    if (!created) {
+        std::fprintf(stderr, "bench_makeover: %s\n", created.error.c_str());
+        std::exit(1);
+    }
+    return std::move(created.host);
+}
+
+// The median frame time of `frames` frames, in milliseconds.
+double frame_ms(World& world, int frames) {
+    for (int i = 0; i < 30; ++i) world.step();
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i) {
+        Clock::time_point t = Clock::now();
+        world.step();
+        glFinish();
+        times.push_back(seconds_since(t) * 1e3);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void show_tree(SceneObject* o) {
+    if (!o) return;
+    o->set_active(true);
+    for (Transform* child : o->transform().children()) show_tree(&child->object());
+}
+
+// The busiest hand: every decoration family on every finger, a ring on each, a panel open.
+void dress_the_hand(World& world) {
+    auto* gm = world.find_object_of_type<game::GameManager>();
+    if (!gm) {
+        std::fprintf(stderr, "bench_makeover: no GameManager in scene 3\n");
+        std::exit(1);
+    }
+    if (gm->welcomepanel) gm->welcomepanel->set_active(false);
+    for (game::ObjectList* list : {&gm->nailcolor, &gm->pattrendesgin, &gm->nailart, &gm->stickerpanels, &gm->stonepanel})
+        if (list->size() > 1) show_tree((*list)[1].get());
+    for (game::ObjectList* rings : {&gm->finger1rings, &gm->finger2rings, &gm->finger3rings, &gm->finger4rings, &gm->finger5rings})
+        if (rings->size() > 1) show_tree((*rings)[1].get());
+    gm->footersliderSelection(0);
+}
+
+double hand_frame(int width, int height, const fs::path& data, double* bare) {
+    auto host = open_host(width, height, data);
+    World& world = host->world();
+    game::register_scenes(world);
+    world.prefs().set_int("tutorial", 1);  // the welcome panel rather than the tutorial
+    world.load_scene_now(game::kMakeoverScene);
+    world.run_frames(5);
+    dress_the_hand(world);
+    double hand = frame_ms(world, 200);
+
+    // One full-screen picture, textured and blended, on the same host.
+    World& plain = host->reset_world();
+    SceneObject& canvas = plain.create("Canvas");
+    canvas.add<ui::RectTransform>();
+    canvas.add<ui::Canvas>();
+    SceneObject& picture = plain.create("Picture", &canvas);
+    picture.add<ui::RectTransform>().set_stretch();
+    ui::Image& image = picture.add<ui::Image>();
+    image.sprite = host->sprites().get_for_screen("bg/bg0");
+    image.color = {1, 1, 1, 0.9f};
+    *bare = frame_ms(plain, 200);
+    return hand;
+}
+
+// In a fresh process: the first load of scene 3 and a replay, then the makeover's peak.
+int child(const fs::path& data) {
+    auto host = open_host(540, 960, data);
+    World& world = host->world();
+    game::register_scenes(world);
+    world.prefs().set_int("tutorial", 1);
+    world.load_scene_now(game::kSplashScene);
+    world.step();
+    Clock::time_point t = Clock::now();
+    world.load_scene(game::kMakeoverScene);
+    world.step();  // the load happens at the end of this frame
+    world.step();  // and the new scene's first frame
+    double first = seconds_since(t);
+
+    auto* gm = world.find_object_of_type<game::GameManager>();
+    if (!gm) return 1;
+    gm->welcomepnalok();
+    world.run_frames(60);
+    for (int panel = 0; panel < 5; ++panel) {
+        gm->footersliderSelection(panel);
+        world.run_frames(10);
+    }
+    for (int i = 0; i < 3; ++i) {
+        gm->skinToneSelection(i % 2);
+        gm->bg_img_change(i % 3);
+        gm->simplenalSelection(i % 3);
+        gm->naildesginsSelection(i % 2);
+        world.run_frames(5);
+    }
+    gm->ringPanel();
+    for (int finger = 0; finger < 5; ++finger) {
+        gm->ringingcheck(finger);
+        world.run_frames(2);
+        gm->ringbtn(1);
+        world.run_frames(2);
+    }
+    dress_the_hand(world);
+    world.run_frames(30);
+
+    t = Clock::now();
+    gm->replay();
+    world.step();
+    world.step();
+    double reload = seconds_since(t);
+    std::printf("%.4f %.4f\n", first, reload);
+    return 0;
+}
+
+struct ChildResult {
+    double first = -1, reload = -1;
+    long peak_kib = 0;
+};
+
+ChildResult run_child(const char* self, const fs::path& data) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string dir = data.string();
+    char* argv[] = {const_cast<char*>(self), const_cast<char*>("--child"), dir.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    ChildResult r;
+    if (rc != 0) return r;
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    r.peak_kib = usage.ru_maxrss;
+    std::sscanf(out.c_str(), "%lf %lf", &r.first, &r.reload);
+    return r;
+}
+
+}  // namespace
+}  // namespace lacq
+
+int main(int argc, char** argv) {
+    using namespace lacq;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(argv[2]);
+
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    CPU_SET(0, &cores);
+    CPU_SET(1, &cores);
+    sched_setaffinity(0, sizeof cores, &cores);
+    fs::path dir = fs::temp_directory_path() / ("lacq-bench-makeover-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto verdict = [](bool ok) { return ok ? "met" : "NOT MET"; };
+
+    ChildResult c = run_child("/proc/self/exe", dir / "child");
+    if (c.first < 0) {
+        std::fprintf(stderr, "bench_makeover: the makeover run failed\n");
+        return 1;
+    }
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        double bare = 0;
+        double hand = hand_frame(w, h, dir / ("hand" + std::to_string(w)), &bare);
+        std::printf("(a) %dx%d: the dressed hand %.2f ms a frame, a full-screen picture %.2f ms: %.1f x "
+                    "(goal at most 4 x) %s\n",
+                    w, h, hand, bare, hand / bare, verdict(hand / bare <= 4));
+    }
+    std::printf("(b) 540x960: first load of scene 3 %.0f ms (goal under 1 s) %s; replay %.0f ms (goal under "
+                "100 ms) %s\n",
+                c.first * 1e3, verdict(c.first < 1), c.reload * 1e3, verdict(c.reload < 0.1));
+    std::printf("(c) 540x960: peak resident memory over a makeover %.0f MiB (goal under 300 MiB) %s\n",
+                static_cast<double>(c.peak_kib) / 1024.0, verdict(c.peak_kib < 300 * 1024));
+    fs::remove_all(dir);
+    return 0;
+}
