@@ -18,6 +18,9 @@ struct FullScreenCase {
     Kind kind;
 };
 
+// Named in test listings by its name, not its bytes.
+void PrintTo(const FullScreenCase& c, std::ostream* out) { *out << c.name; }
+
 class PrimaryFullScreenTest : public AdsTest, public ::testing::WithParamInterface<FullScreenCase> {
 protected:
     Kind kind() const { return GetParam().kind; }

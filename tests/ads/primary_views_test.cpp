@@ -38,6 +38,9 @@ struct PlacementCase {
     Rect expected;  // screen pixels, lower-left origin
 };
 
+// Named in test listings by its name, not its bytes.
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+
 Rect at(AdPosition p, float w, float h) {
     float ax = p == AdPosition::TopLeft || p == AdPosition::BottomLeft    ? 0
                : p == AdPosition::TopRight || p == AdPosition::BottomRight ? 1
@@ -179,6 +182,9 @@ struct ViewFailureCase {
     double load_failure_rate;
     int code;
 };
+
+// Named in test listings by its name, not its bytes.
+void PrintTo(const ViewFailureCase& c, std::ostream* out) { *out << c.name; }
 
 class ViewFailureTest : public PrimaryViewsTest, public ::testing::WithParamInterface<ViewFailureCase> {};
 

@@ -98,6 +98,9 @@ struct PlacementCase {
     bool rewarded;
 };
 
+// Named in test listings by its name, not its bytes.
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+
 class SecondaryPlacementTest : public SecondaryNetworkTest, public ::testing::WithParamInterface<PlacementCase> {
 protected:
     std::string placement() const { return GetParam().placement; }

@@ -2,6 +2,8 @@
 // apply per network and format, and a bad key is one log line naming it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -79,6 +81,9 @@ struct BadCase {
     const char* json;
     const char* warning;
 };
+
+// Named in test listings by the settings it tries, not its bytes.
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.json; }
 
 class AdsSettingsBadKeyTest : public ::testing::TestWithParam<BadCase> {};
 
