@@ -60,9 +60,9 @@ Sprite pill_sprite(HouseAdsRuntime& runtime, Vec2 size) {
 
 }  // namespace
 
-HouseFullScreenAd& HouseFullScreenAd::show(HouseAdsRuntime& runtime, FullScreenSpec spec, FullScreenCallbacks callbacks) {
+HouseFullScreenAd& HouseFullScreenAd::show(HouseAdsRuntime& runtime, FullScreenContent content, FullScreenCallbacks callbacks) {
     World& world = runtime.world();
-    SceneObject& root = world.create(spec.name);
+    SceneObject& root = world.create(content.name);
     world.keep_alive(root);
     root.add<ui::RectTransform>();
     ui::Canvas& canvas = root.add<ui::Canvas>();
@@ -70,7 +70,7 @@ HouseFullScreenAd& HouseFullScreenAd::show(HouseAdsRuntime& runtime, FullScreenS
     canvas.reference_resolution = kReference;
     HouseFullScreenAd& ad = root.add<HouseFullScreenAd>();
     ad.m_runtime = runtime.weak_from_this();
-    ad.m_spec = std::move(spec);
+    ad.m_content = std::move(content);
     ad.m_callbacks = std::move(callbacks);
     ad.m_shown_at = world.time().real_time();
     ad.build();
@@ -104,7 +104,7 @@ void HouseFullScreenAd::build() {
     badge_image.sprite = pill_sprite(*runtime, kBadge);
     badge_image.color = {1.0f, 0.78f, 0.18f, 1};
     badge_image.raycast_target = false;
-    label(w, badge, m_spec.badge, 30, {0.25f, 0.16f, 0.05f, 1});
+    label(w, badge, m_content.badge, 30, {0.25f, 0.16f, 0.05f, 1});
 
     SceneObject& countdown = element(w, root, "Countdown", {1, 1}, kDisc, {-kInset, -kInset}, {1, 1});
     m_countdown = &countdown.add<ui::Image>();
@@ -126,7 +126,7 @@ void HouseFullScreenAd::build() {
     }
     close_button.set_active(false);
 
-    if (m_spec.kind == FullScreenSpec::Kind::Rewarded) {
+    if (m_content.kind == FullScreenContent::Kind::Rewarded) {
         SceneObject& pill = element(w, root, "RewardTimer", {0, 1}, kRewardPill,
                                     {kInset + kBadge.x + 20, -kInset + (kRewardPill.y - kBadge.y) * 0.5f}, {0, 1});
         auto& pill_image = pill.add<ui::Image>();
@@ -145,8 +145,8 @@ void HouseFullScreenAd::layout() {
     if (w == m_creative_w && h == m_creative_h) return;
     m_creative_w = w;
     m_creative_h = h;
-    m_creative->sprite = sprite_of(runtime->full_screen_picture(m_spec.creative));
-    m_creative->sprite.name = m_spec.creative;
+    m_creative->sprite = sprite_of(runtime->full_screen_picture(m_content.creative));
+    m_creative->sprite.name = m_content.creative;
 }
 
 double HouseFullScreenAd::seconds_shown() const { return world().time().real_time() - m_shown_at; }
@@ -181,7 +181,7 @@ void HouseFullScreenAd::update() {
 
 void HouseFullScreenAd::tap_creative() {
     if (m_finished) return;
-    if (auto runtime = m_runtime.lock()) runtime->open_link(m_spec.link);
+    if (auto runtime = m_runtime.lock()) runtime->open_link(m_content.link);
     if (m_callbacks.clicked) m_callbacks.clicked();
 }
 

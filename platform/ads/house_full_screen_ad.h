@@ -26,7 +26,7 @@ namespace lacq::platform::detail {
 
 class HouseAdsRuntime;
 
-struct FullScreenSpec {
+struct FullScreenContent {
     enum class Kind { Interstitial, Rewarded, AppOpen };
     Kind kind = Kind::Interstitial;
     std::string creative;  // sprite name of the portrait picture
@@ -44,7 +44,7 @@ struct FullScreenCallbacks {
 class HouseFullScreenAd : public Behaviour {
 public:
     // Builds the overlay and puts it on screen at once.
-    static HouseFullScreenAd& show(HouseAdsRuntime& runtime, FullScreenSpec spec, FullScreenCallbacks callbacks);
+    static HouseFullScreenAd& show(HouseAdsRuntime& runtime, FullScreenContent content, FullScreenCallbacks callbacks);
     // The full-screen house ad on screen, of any network, or null.
     static HouseFullScreenAd* on_screen(const World& world);
 
@@ -59,7 +59,7 @@ public:
     bool can_close() const;
     bool reward_granted() const { return m_rewarded; }
     double seconds_shown() const;
-    const FullScreenSpec& spec() const { return m_spec; }
+    const FullScreenContent& content() const { return m_content; }
 
 private:
     void build();
@@ -67,7 +67,7 @@ private:
     void tap_creative();
 
     std::weak_ptr<HouseAdsRuntime> m_runtime;
-    FullScreenSpec m_spec;
+    FullScreenContent m_content;
     FullScreenCallbacks m_callbacks;
     double m_shown_at = 0;
     bool m_rewarded = false;

@@ -318,12 +318,12 @@ public:
         raise(s, [](FullScreenState& st) { st.impression.raise(); });
         raise(s, [](FullScreenState& st) { st.paid.raise(AdValue{}); });
 
-        FullScreenSpec spec;
-        spec.kind = s->format == FullScreenFormat::Rewarded ? FullScreenSpec::Kind::Rewarded
-                    : s->format == FullScreenFormat::AppOpen ? FullScreenSpec::Kind::AppOpen
-                                                             : FullScreenSpec::Kind::Interstitial;
-        spec.creative = s->creative.full;
-        spec.link = s->creative.link;
+        FullScreenContent content;
+        content.kind = s->format == FullScreenFormat::Rewarded ? FullScreenContent::Kind::Rewarded
+                    : s->format == FullScreenFormat::AppOpen ? FullScreenContent::Kind::AppOpen
+                                                             : FullScreenContent::Kind::Interstitial;
+        content.creative = s->creative.full;
+        content.link = s->creative.link;
         FullScreenCallbacks callbacks;
         std::weak_ptr<FullScreenState> weak = s;
         std::weak_ptr<PrimaryCore> weak_core = weak_from_this();
@@ -346,7 +346,7 @@ public:
                     if (x.on_reward) x.on_reward(reward);
                 });
         };
-        HouseFullScreenAd& overlay = HouseFullScreenAd::show(*runtime, std::move(spec), std::move(callbacks));
+        HouseFullScreenAd& overlay = HouseFullScreenAd::show(*runtime, std::move(content), std::move(callbacks));
         s->overlay = overlay.object().id();
         std::erase_if(showing, [](const std::weak_ptr<FullScreenState>& w) { return w.expired(); });
         showing.push_back(weak);

@@ -200,11 +200,11 @@ public:
         later([guarded, placement](SecondaryCore& core) {
             if (auto* l = guarded.get(core.world, "show start")) l->on_show_start(placement);
         });
-        FullScreenSpec spec;
-        spec.kind = f == SecondaryFormat::Rewarded ? FullScreenSpec::Kind::Rewarded : FullScreenSpec::Kind::Interstitial;
-        spec.creative = creative.full;
-        spec.link = creative.link;
-        spec.badge = test_mode ? "Test Ad" : "Ad";
+        FullScreenContent content;
+        content.kind = f == SecondaryFormat::Rewarded ? FullScreenContent::Kind::Rewarded : FullScreenContent::Kind::Interstitial;
+        content.creative = creative.full;
+        content.link = creative.link;
+        content.badge = test_mode ? "Test Ad" : "Ad";
         auto rewarded = std::make_shared<bool>(false);
         FullScreenCallbacks callbacks;
         std::weak_ptr<SecondaryCore> weak = weak_from_this();
@@ -225,7 +225,7 @@ public:
                 if (auto* l = guarded.get(c.world, "show completion")) l->on_show_complete(placement, completion);
             });
         };
-        HouseFullScreenAd& overlay = HouseFullScreenAd::show(*runtime, std::move(spec), std::move(callbacks));
+        HouseFullScreenAd& overlay = HouseFullScreenAd::show(*runtime, std::move(content), std::move(callbacks));
         std::erase_if(overlays, [this](ObjectId id) { return !world.get(id); });
         overlays.push_back(overlay.object().id());
     }

@@ -128,8 +128,8 @@ TEST_P(SecondaryPlacementTest, LoadsShowsAndCompletes) {
 
     secondary->show(placement(), &listener);
     ASSERT_TRUE(overlay());
-    EXPECT_EQ(overlay()->spec().kind, GetParam().rewarded ? detail::FullScreenSpec::Kind::Rewarded
-                                                          : detail::FullScreenSpec::Kind::Interstitial);
+    EXPECT_EQ(overlay()->content().kind, GetParam().rewarded ? detail::FullScreenContent::Kind::Rewarded
+                                                          : detail::FullScreenContent::Kind::Interstitial);
     EXPECT_FALSE(secondary->is_loaded(placement())) << "a show uses the placement up";
     frames(1);
     EXPECT_EQ(last(), "start " + placement());
@@ -229,7 +229,7 @@ TEST_F(SecondaryNetworkTest, TestModeMarksTheAdAndPlacementsTakeTheirFormatFromT
     run_for(0.55);
     secondary->show("video", &listener);
     ASSERT_TRUE(overlay());
-    EXPECT_EQ(overlay()->spec().kind, detail::FullScreenSpec::Kind::Rewarded);
+    EXPECT_EQ(overlay()->content().kind, detail::FullScreenContent::Kind::Rewarded);
     EXPECT_EQ(overlay_part("AdBadge")->transform().child(0)->object().get<ui::Text>()->text(), "Test Ad");
     EXPECT_EQ(s.secondary.format_of("Some_REWARDED_id"), SecondaryFormat::Rewarded);
     EXPECT_EQ(s.secondary.format_of("Interstitial_Android"), SecondaryFormat::Interstitial);
