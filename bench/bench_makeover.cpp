@@ -8,11 +8,7 @@
 //   (c) peak resident memory over a makeover (the scene loaded, every footer panel opened and
 //       an item of each chosen, rings put on, the scene replayed), at 540x960; goal under
 //       300 MiB.
-#include <fcntl.h>
-#include <sched.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +20,7 @@
 #include <vector>
 
 #include "app/host.h"
+#include "bench/child_process.h"
 #include "engine/core/world.h"
 #include "engine/render/gl.h"
 #include "engine/render/sprite_library.h"
@@ -32,8 +29,6 @@
 #include "engine/ui/rect_transform.h"
 #include "game/makeover/GameManager.h"
 #include "game/scenes/scenes.h"
-
-extern char** environ;
 
 namespace lacq {
 namespace {
@@ -169,32 +164,11 @@ struct ChildResult {
     long peak_kib = 0;
 };
 
-ChildResult run_child(const char* self, const fs::path& data) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string dir = data.string();
-    char* argv[] = {const_cast<char*>(self), const_cast<char*>("--child"), dir.data(), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
+ChildResult makeover_in_a_fresh_process(const fs::path& data) {
+    bench::ChildRun run = bench::run_child({"/proc/self/exe", "--child", data.string()}, false);
     ChildResult r;
-    if (rc != 0) return r;
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    r.peak_kib = usage.ru_maxrss;
-    std::sscanf(out.c_str(), "%lf %lf", &r.first, &r.reload);
+    r.peak_kib = run.peak_kib;
+    if (run.status == 0) std::sscanf(run.output.c_str(), "%lf %lf", &r.first, &r.reload);
     return r;
 }
 
@@ -207,16 +181,12 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(argv[2]);
 
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    CPU_SET(0, &cores);
-    CPU_SET(1, &cores);
-    sched_setaffinity(0, sizeof cores, &cores);
+    bench::pin_to_two_cores();
     fs::path dir = fs::temp_directory_path() / ("lacq-bench-makeover-" + std::to_string(getpid()));
     fs::create_directories(dir);
     auto verdict = [](bool ok) { return ok ? "met" : "NOT MET"; };
 
-    ChildResult c = run_child("/proc/self/exe", dir / "child");
+    ChildResult c = makeover_in_a_fresh_process(dir / "child");
     if (c.first < 0) {
         std::fprintf(stderr, "bench_makeover: the makeover run failed\n");
         return 1;

@@ -14,10 +14,13 @@ namespace lacq::scene {
 void SpriteWarmup::reflect(scene::Reflector<SpriteWarmup>& r) {
     r.field("scenes", &SpriteWarmup::scenes);
     r.field("sprites", &SpriteWarmup::sprites);
+    r.field("warm_on_start", &SpriteWarmup::warm_on_start);
     r.op("warm", &SpriteWarmup::warm);
 }
 
-void SpriteWarmup::start() { warm(); }
+void SpriteWarmup::start() {
+    if (warm_on_start) warm();
+}
 
 void SpriteWarmup::warm() {
     SpriteLibrary* library = world().service<SpriteLibrary>();

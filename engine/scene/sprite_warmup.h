@@ -7,7 +7,9 @@
 //
 //   {"name": "Warmup", "components": [{"type": "SpriteWarmup", "scenes": [2, 3]}]}
 //
-// `warm` does it again (a binding or the driver may call it); one log line says how many.
+// With `warm_on_start` false it waits for `warm` instead: the menu warms the makeover scene's
+// pictures when play is pressed, so they do not sit in memory while the player stays on the
+// menu. `warm` may be called again (a binding or the driver); one log line says how many.
 
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ public:
 
     std::vector<int> scenes;
     std::vector<std::string> sprites;
+    bool warm_on_start = true;
 
     void start() override;
     void warm();
