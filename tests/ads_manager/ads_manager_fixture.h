@@ -37,8 +37,10 @@ inline constexpr int kFixtureScene = 100;
 
 // House ads that never fill, for either network.
 inline json no_fill() {
+    json none = {{"fill_rate", 0}};
     return {{"house_ads",
-             {{"primary", {{"all", {{"fill_rate", 0}}}}}, {"secondary", {{"all", {{"fill_rate", 0}}}}}}}};
+             {{"primary", {{"banner", none}, {"mrec", none}, {"interstitial", none}, {"rewarded", none}, {"app_open", none}}},
+              {"secondary", {{"interstitial", none}, {"rewarded", none}}}}}};
 }
 
 // Merges `b` into `a` key by key.
@@ -60,6 +62,8 @@ protected:
     // answered in an earlier launch, must be asked, or lives where no one asks.
     void launch(const json& overrides = json::object(), Consent consent = Consent::Stored,
                 RuntimePlatform platform = RuntimePlatform::Android) {
+        // Every launch a fresh installation, unless the test goes on with the same one.
+        if (!keep_data) ++m_installation;
         std::filesystem::create_directories(data());
         json settings_overrides = overrides.is_null() ? json::object() : overrides;
         if (consent == Consent::NotRequired) settings_overrides = merged(settings_overrides, {{"consent", {{"geography", "other"}}}});
@@ -85,7 +89,7 @@ protected:
         ASSERT_NE(ads, nullptr);
     }
 
-    std::string data() const { return dir.file("data"); }
+    std::string data() const { return dir.file("data" + std::to_string(m_installation)); }
     World& world() { return host->world(); }
     PrefStore& prefs() { return world().prefs(); }
     double now() { return world().time().real_time(); }
@@ -156,6 +160,10 @@ protected:
     std::unique_ptr<app::Host> host;
     game::AdsManager* ads = nullptr;
     std::function<void(World&)> before_first_frame;
+    bool keep_data = false;  // the next launch is a later launch of the same installation
+
+private:
+    int m_installation = 0;
 };
 
 }  // namespace lacq::test

@@ -130,7 +130,6 @@ TEST_F(StartUpTest, ConsentErrorIsReportedAndTheNetworksStillStartWhenAllowed) {
     tap("ConsentForm/ConsentCard/consentAccept");
     run_for(0.5);
     EXPECT_TRUE(log_has(first, "ERROR: Can-Request-Ad-FROM GDPR-Completeed"));
-    EXPECT_TRUE(log_has(first, "ERROR: Failed to gather consent with error: ") || calls == 1);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(run_until([&] { return ads->isPrimaryInitialized; }));
 }
