@@ -72,6 +72,8 @@ protected:
         app::HostOptions options;
         options.data_dir = data();
         options.platform = platform;
+        options.width = screen_width;
+        options.height = screen_height;
         Settings::Loaded loaded = app::Host::read_settings(options);
         ASSERT_TRUE(loaded) << loaded.error;
         std::string fault = loaded.settings->merge(settings_overrides);
@@ -160,7 +162,8 @@ protected:
     std::unique_ptr<app::Host> host;
     game::AdsManager* ads = nullptr;
     std::function<void(World&)> before_first_frame;
-    bool keep_data = false;  // the next launch is a later launch of the same installation
+    bool keep_data = false;
+    int screen_width = 540, screen_height = 960;  // the next launch is a later launch of the same installation
 
 private:
     int m_installation = 0;
