@@ -492,12 +492,14 @@ void AdsManager::RequestAppOpenAd() {
     platform::PrimaryAdNetwork* network = primary();
     if (!network) return;
     Only_One_AppOpen_Ad_Req_Allow = true;
+    m_app_open_load_pending = true;
     debug("AppOpenAd-Request To Load");
     start_routine(ShowAppOpenAdAvailable());
     AppOpenAd::load(
         *network, primaryAppOpenAdId, appOpenAdOrientation, platform::AdRequest{},
         [this](std::unique_ptr<AppOpenAd> ad, std::optional<AdError> error) {
             Only_One_AppOpen_Ad_Req_Allow = false;
+            m_app_open_load_pending = false;
             if (!ad || error) {
                 debug("AppOpenAd-Fail To Load");
                 return;
@@ -516,12 +518,12 @@ void AdsManager::RequestAppOpenAd() {
                 show_banner_again_after_app_open();
                 show_loading_panel(false);
                 start_routine(PermitAppOpenAdShow());
-                Only_One_AppOpen_Ad_Req_Allow = false;
+                release_app_open_gate();
             });
             held->on_full_screen_content_failed().subscribe([this, held](const AdError&) {
                 debug("App open ad fail to show");
                 end_ad(appOpenAd, m_app_open_on_screen, held);
-                Only_One_AppOpen_Ad_Req_Allow = false;
+                release_app_open_gate();
                 // Nothing came up: the panel goes and the banner hidden for the ad comes back.
                 show_banner_again_after_app_open();
                 show_loading_panel(false);
@@ -529,6 +531,12 @@ void AdsManager::RequestAppOpenAd() {
             debug("AppOpenAd-Loaded");
         },
         this);
+}
+
+// The ad that ends may be one held from an earlier request while a newer load is still on its
+// way; that load's own answer opens the gate, or two loads would be in flight at once.
+void AdsManager::release_app_open_gate() {
+    if (!m_app_open_load_pending) Only_One_AppOpen_Ad_Req_Allow = false;
 }
 
 void AdsManager::show_banner_again_after_app_open() {

@@ -234,6 +234,7 @@ private:
     void grant_reward();
     void show_loading_panel(bool show);
     void show_banner_again_after_app_open();
+    void release_app_open_gate();
     void read_settings();
     platform::PrimaryAdNetwork* primary();
     platform::SecondaryAdNetwork* secondary();
@@ -244,6 +245,7 @@ private:
     std::unique_ptr<platform::InterstitialAd> m_interstitial_on_screen;
     std::unique_ptr<platform::RewardedAd> m_rewarded_on_screen;
     std::unique_ptr<platform::AppOpenAd> m_app_open_on_screen;
+    bool m_app_open_load_pending = false;
     Event<platform::AppState>::Token m_app_state_token = 0;
     bool m_is_instance = false;
     bool m_reported_missing_primary = false;

@@ -116,6 +116,26 @@ TEST_F(AppOpenTest, ASlowAdWaitsForTheNextRequest) {
     EXPECT_TRUE(ad_on_screen()) << "the ad held from the last request";
 }
 
+// The ad shown may be one held from an earlier request while the newer load is still on its
+// way: its close must not open the gate to a second load in flight.
+TEST_F(AppOpenTest, ClosingAnOlderAdKeepsTheGateShutWhileANewerLoadIsInFlight) {
+    launch_ready({{"house_ads", {{"primary", {{"app_open", {{"load_time", 9}}}}}}}});
+    ads->RequestAppOpenAd();
+    run_for(9.2);  // nothing after the wait; the ad arrives at 9 s and waits in the slot
+    ASSERT_TRUE(ads->appOpenAd);
+    ads->RequestAppOpenAd();  // a newer load, 9 s again
+    EXPECT_TRUE(ads->Only_One_AppOpen_Ad_Req_Allow);
+    run_for(6.1);
+    ASSERT_TRUE(ad_on_screen()) << "the older ad, at the end of this wait";
+    close_ad();
+    EXPECT_TRUE(ads->Only_One_AppOpen_Ad_Req_Allow) << "the newer load has not answered yet";
+    size_t first = Log::line_count();
+    ads->RequestAppOpenAd();
+    EXPECT_EQ(log_count(first, "ERROR: AppOpenAd-Request To Load"), 0);
+    ASSERT_TRUE(run_until([&] { return !ads->Only_One_AppOpen_Ad_Req_Allow; }, 3));
+    EXPECT_TRUE(ads->appOpenAd);
+}
+
 TEST_F(AppOpenTest, OffOrNotReadyDoesNothingAndShowsNoPanel) {
     launch_ready();
     ads->show_appopen_ad = false;

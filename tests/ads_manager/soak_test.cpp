@@ -20,6 +20,12 @@
 namespace lacq::test {
 namespace {
 
+// LACQ_SOAK_FIRST=N starts at sequence N, to replay one that failed.
+int first_sequence() {
+    const char* text = std::getenv("LACQ_SOAK_FIRST");
+    return text ? std::atoi(text) : 0;
+}
+
 int sequence_count() {
     const char* text = std::getenv("LACQ_SOAK_SEQUENCES");
     int n = text ? std::atoi(text) : 0;
@@ -169,7 +175,8 @@ protected:
 TEST_F(SoakTest, RandomSequencesKeepTheGamePlayable) {
     Log::set_stderr_enabled(false);
     int n = sequence_count();
-    for (int s = 0; s < n && !HasFailure(); ++s) run_sequence(s);
+    int first = first_sequence();
+    for (int s = first; s < first + n && !HasFailure(); ++s) run_sequence(s);
     Log::set_stderr_enabled(true);
     RecordProperty("sequences", n);
 }
