@@ -1,22 +1,47 @@
 #include "game/ads/ads_calls.h"
 
 #include "engine/core/log.h"
+#include "game/ads/AdsManager.h"
 
 namespace lacq::game::ads {
 namespace {
 
-// No ad manager is wired in yet: the call is noted and dropped.
-void nobody_to_call(const char* what) { log_info("ads: {} with no ad manager live", what); }
+// The live ad manager, or null (with a line saying the call was dropped).
+AdsManager* live(const char* what) {
+    AdsManager* ads = AdsManager::instance;
+    if (ads && !ads->object().is_destroyed()) return ads;
+    log_info("ads: {} with no ad manager live", what);
+    return nullptr;
+}
 
 }  // namespace
 
-void RequestInterstitial() { nobody_to_call("RequestInterstitial"); }
-void ShowInterstitial() { nobody_to_call("ShowInterstitial"); }
-void ShowBanner() { nobody_to_call("ShowBanner"); }
-void HideBanner() { nobody_to_call("HideBanner"); }
-void ShowAppOpenAd() { nobody_to_call("ShowAppOpenAd"); }
-void RateUs() { nobody_to_call("RateUs"); }
-void PrivacyPolicy() { nobody_to_call("PrivacyPolicy"); }
-void MoreGames() { nobody_to_call("MoreGames"); }
+void RequestInterstitial() {
+    if (AdsManager* ads = live("RequestInterstitial")) ads->RequestInterstitial();
+}
+void ShowInterstitial() {
+    if (AdsManager* ads = live("ShowInterstitial")) ads->ShowInterstitial();
+}
+void ShowBanner() {
+    if (AdsManager* ads = live("ShowBanner")) ads->ShowBanner();
+}
+void HideBanner() {
+    if (AdsManager* ads = live("HideBanner")) ads->HideBanner();
+}
+void ShowAppOpenAd() {
+    if (AdsManager* ads = live("ShowAppOpenAd")) ads->ShowAppOpenAd();
+}
+void RateUs() {
+    if (AdsManager* ads = live("RateUs")) ads->RateUs();
+}
+void PrivacyPolicy() {
+    if (AdsManager* ads = live("PrivacyPolicy")) ads->PrivacyPolicy();
+}
+void MoreGames() {
+    if (AdsManager* ads = live("MoreGames")) ads->MoreGames();
+}
+void FetchAndCheckRewardedAd(const std::string& rewardID) {
+    if (AdsManager* ads = live("FetchAndCheckRewardedAd")) ads->FetchAndCheckRewardedAd(rewardID);
+}
 
 }  // namespace lacq::game::ads

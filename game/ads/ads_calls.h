@@ -4,6 +4,8 @@
 // when there is one; while there is none (before the services start, in a test without them)
 // each call does nothing but leave one log line, and the game carries on the same way.
 
+#include <string>
+
 namespace lacq::game::ads {
 
 void RequestInterstitial();
@@ -14,5 +16,8 @@ void ShowAppOpenAd();
 void RateUs();
 void PrivacyPolicy();
 void MoreGames();
+// A rewarded attempt for `rewardID`; the reward shows as AdsManager::userGrantedReward in the
+// frame it is earned (RewardedAdButton watches for it).
+void FetchAndCheckRewardedAd(const std::string& rewardID);
 
 }  // namespace lacq::game::ads

@@ -3,6 +3,8 @@
 #include "engine/scene/engine_types.h"
 #include "engine/scene/reflect.h"
 #include "game/ads/AdsManager.h"
+#include "game/ads/GDPRScript.h"
+#include "game/ads/RewardedAdButton.h"
 #include "game/ads/RemoteConfigManager.h"
 #include "game/makeover/GameManager.h"
 #include "game/makeover/subManager.h"
@@ -46,6 +48,8 @@ void register_types() {
     // The services' side of the game.
     types.add<AdsManager>("AdsManager");
     types.add<RemoteConfigManager>("RemoteConfigManager");
+    types.add<GDPRScript>("GDPRScript");
+    types.add<RewardedAdButton>("RewardedAdButton");
     // The polish painting engine.
     types.add<Tintaro>("Tintaro");
     types.add<EraseProgress>("EraseProgress");

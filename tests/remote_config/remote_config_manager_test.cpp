@@ -96,9 +96,12 @@ struct RemoteConfigManagerTest : ::testing::Test {
         EXPECT_EQ(prefs.get_float("appopen_splash_delay_count"), 2.0f);
     }
 
-    // Exactly the nineteen keys, each of the type the copy writes.
+    // Exactly the nineteen keys, each of the type the copy writes, beside the two AdsManager
+    // writes when the first copy seeds its interstitial skip counter.
     static void expect_nineteen_typed_keys(PrefStore& prefs) {
-        EXPECT_EQ(prefs.values().size(), 19u);
+        EXPECT_EQ(prefs.values().size() - prefs.values().count("firsttimeenter") -
+                      prefs.values().count("Interstitial_Call_After"),
+                  19u);
         for (const char* key : kTextKeys) {
             ASSERT_TRUE(prefs.values().count(key)) << key;
             EXPECT_TRUE(std::holds_alternative<std::string>(prefs.values().at(key))) << key;
@@ -133,7 +136,8 @@ TEST_F(RemoteConfigManagerTest, FirstLaunchWithoutNetworkCopiesTheDefaultsAndNot
     for (const std::string& line : log.lines())
         if (line.find("remote config:") == std::string::npos) ours.push_back(line);
     EXPECT_EQ(ours, (std::vector<std::string>{"ERROR: Android-Enter", "Fetching data...", "ERROR: LoadDefaultValues",
-                                              "ERROR: Android-Enter-Save", kFetchFailed}))
+                                              "ERROR: Android-Enter-Save", "FirstTimeEnter", "0attemp",
+                                              kFetchFailed}))
         << log.all();
 }
 
@@ -253,7 +257,9 @@ TEST_F(RemoteConfigManagerTest, OnAnotherPlatformNothingIsCopiedButAdsManagerRea
     ASSERT_TRUE(step_until(launch.world, [&] { return log.count_exact(kFetchFailed) == 1; })) << log.all();
     launch.world.run_frames(3);
 
-    EXPECT_TRUE(launch.world.prefs().values().empty());
+    // Only the skip counter's seeding, from the absent (0) seed.
+    EXPECT_EQ(launch.world.prefs().values().size(), 2u);
+    EXPECT_EQ(launch.world.prefs().get_float("Interstitial_Call_After"), 0.0f);
     EXPECT_TRUE(launch.manager->defaultValues.empty());
     EXPECT_EQ(launch.ads->updatedRemoteKeysCount, 1);
     EXPECT_TRUE(launch.ads->show_banner_ad);
