@@ -6,10 +6,14 @@
 namespace lacq::game::ads {
 namespace {
 
-// The live ad manager, or null (with a line saying the call was dropped).
+// The live ad manager, or null. Every call leaves one line, "ads: <call>", with a note when
+// nobody was there to take it, so a log (or a test) shows what the game asked for and when.
 AdsManager* live(const char* what) {
     AdsManager* ads = AdsManager::instance;
-    if (ads && !ads->object().is_destroyed()) return ads;
+    if (ads && !ads->object().is_destroyed()) {
+        log_info("ads: {}", what);
+        return ads;
+    }
     log_info("ads: {} with no ad manager live", what);
     return nullptr;
 }

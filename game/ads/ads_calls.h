@@ -2,7 +2,8 @@
 // The game's calls into its ad manager: every one returns at once and yields nothing, and an
 // ad comes up later over whatever scene is then current. They go through the live ad manager
 // when there is one; while there is none (before the services start, in a test without them)
-// each call does nothing but leave one log line, and the game carries on the same way.
+// each call does nothing, and the game carries on the same way. Every call leaves one log
+// line, "ads: <call>" (with " with no ad manager live" when it was dropped).
 
 #include <string>
 

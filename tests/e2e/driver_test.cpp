@@ -211,12 +211,15 @@ TEST(DriverTest, ScreenshotWritesAPngOfTheWindowSizeInTheDataFolder) {
 // later, its menu out and home, and out through the quit pop-up, which saves and ends the process with 0.
 TEST(DriverTest, DemoScriptWalksTheFlowTheSameWayEveryTime) {
     const std::string script = std::string(LACQ_SOURCE_ASSETS) + "/demo/flow_walk.jsonl";
+    // The house ads the default settings fill come up over the game and are closed as a
+    // player closes them: the app-open ad on the menu, the interstitials after play and home.
     const std::vector<std::string> hits = {
-        "SplashCanvas/consentGiven", "MainMenuCanvas/rateus", "MainMenuCanvas/canvasrateuspanel/card/StarRow/Stars3",
-        "MainMenuCanvas/canvasrateuspanel/card/rateusno", "MainMenuCanvas/playbtn", "maincanvas/settingBtn",
-        "maincanvas/menu/homeBtn",
-        "MainMenuCanvas/EXIT", "PopupCanvas/popUpCanvas/card/appQuitYesButton"};
-    const char* shots[] = {"splash", "preloading", "menu", "stars", "makeover", "quit"};
+        "ConsentForm/ConsentCard/consentAccept", "SplashCanvas/consentGiven", "HouseAdOverlay/CloseButton",
+        "MainMenuCanvas/rateus", "MainMenuCanvas/canvasrateuspanel/card/StarRow/Stars3",
+        "MainMenuCanvas/canvasrateuspanel/card/rateusno", "MainMenuCanvas/playbtn", "HouseAdOverlay/CloseButton",
+        "maincanvas/settingBtn", "maincanvas/menu/homeBtn", "HouseAdOverlay/CloseButton", "MainMenuCanvas/EXIT",
+        "PopupCanvas/popUpCanvas/card/appQuitYesButton"};
+    const char* shots[] = {"consent", "splash", "preloading", "appopen", "menu", "stars", "interstitial", "makeover", "quit"};
     std::string outputs[2];
     for (std::string& out : outputs) {
         test::TempDir data;
@@ -232,7 +235,7 @@ TEST(DriverTest, DemoScriptWalksTheFlowTheSameWayEveryTime) {
                 EXPECT_EQ(a["sprite"], "star_empty") << "four stars lit, not five";
             }
         }
-        EXPECT_EQ(scenes, (std::vector<int>{0, 1, 2, 3, 2}));
+        EXPECT_EQ(scenes, (std::vector<int>{0, 1, 2, 3, 3, 2}));
         EXPECT_EQ(hit, hits);
         for (const char* shot : shots)
             EXPECT_TRUE(fs::exists(data.path() / (std::string("walk_") + shot + ".png"))) << shot;

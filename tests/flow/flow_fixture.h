@@ -75,15 +75,18 @@ protected:
         ASSERT_TRUE(o.active_in_hierarchy()) << path << " is not on screen";
         o.get<ui::Button>()->click();
     }
-    // The ad manager's operations called since the last clear_ads, in order.
+    // The ad manager's operations the game called since the last clear_ads, in order (the
+    // line each call through the game's ad seam leaves, whether or not a manager took it).
     std::vector<std::string> ad_calls() const {
         std::vector<std::string> out;
         const std::string head = "ads: ", tail = " with no ad manager live";
         for (const std::string& line : Log::lines_since(m_ads_from)) {
-            size_t at = line.find(head);
-            size_t end = line.rfind(tail);
-            if (at != std::string::npos && end != std::string::npos && end > at)
-                out.push_back(line.substr(at + head.size(), end - at - head.size()));
+            if (line.rfind(head, 0) != 0) continue;
+            std::string call = line.substr(head.size());
+            while (!call.empty() && (call.back() == '\n' || call.back() == '\r')) call.pop_back();
+            if (call.size() > tail.size() && call.compare(call.size() - tail.size(), tail.size(), tail) == 0)
+                call.resize(call.size() - tail.size());
+            if (call.find(' ') == std::string::npos) out.push_back(call);
         }
         return out;
     }

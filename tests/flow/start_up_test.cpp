@@ -114,9 +114,10 @@ TEST_F(FlowTest, TheSingletonsOutliveEverySceneAndASecondSplashsCopiesDestroyThe
         // One of each: the second splash's copies are gone, not merely hidden.
         EXPECT_EQ(world.find_objects_of_type<PopUpManager>().size(), 1u);
         EXPECT_EQ(world.find_objects_of_type<MusicManager>().size(), 1u);
-        // The pop-up draws above every canvas of the scene.
+        // The pop-up draws above every canvas of the scene (the services' own panels, ads and
+        // the consent form go above it, and they are kept alive, not the scene's).
         for (ui::Canvas* canvas : world.find_objects_of_type<ui::Canvas>()) {
-            if (&canvas->object() == popup) continue;
+            if (&canvas->object() == popup || canvas->object().scene_index() == SceneObject::kPersistent) continue;
             EXPECT_LT(canvas->sort_order, popup->get<ui::Canvas>()->sort_order) << canvas->object().path();
         }
     }
