@@ -89,6 +89,8 @@ ConsentForm& ConsentForm::create(World& world, ConsentFormActions actions) {
 
     ui::Image& card = b.image("ConsentCard", root, "panel/popup", kCardSize, kCardPosition, Color::white());
     SceneObject& c = card.object();
+    // The card's ribbon carries the heading, as the game's pop-ups do.
+    b.text("ConsentHeading", c, "NOTICE", {600, 111}, {0, 300}, 60, Color::white(), true);
     b.text("ConsentTitle", c, kTitle, {880, 70}, {0, 185}, 54, kTitleInk, true);
     float line_y = 108;
     int line = 0;
