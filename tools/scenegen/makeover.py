@@ -495,11 +495,11 @@ def main_canvas():
 # --- the close-up ------------------------------------------------------------------------------
 
 
-# The close-up finger (720 x 1600) is drawn 630 wide, its centre 160 above the screen's; the
+# The close-up finger (720 x 1600) is drawn 630 wide, its centre 60 above the screen's; the
 # painting host lies on its nail. The host's layout rectangle is five brush widths wide (the
 # brush is 96 texels and the surface measures the host in layout units), scaled down onto the
 # nail, so a stroke is a fifth of the nail wide at any screen size.
-FINGER_W, FINGER_Y = 630, 160
+FINGER_W, FINGER_Y = 630, 60
 FINGER_SCALE = FINGER_W / 720
 BRUSH = 96
 HOST_W = 5 * BRUSH
@@ -711,10 +711,10 @@ def overlays_canvas():
         obj("words", at(0, -210, 700, 110), [text("Your first nail is done!", 48)]),
         obj("EndTutorial", at(0, -360, 360, 160), [image("ui/btn_ok", raycast=True), button(call("EndTutorial"))]),
     ]))
+    # The card's heading and picture ask the question; its two answers sit under the picture.
     apply_all = overlay("applyallconatiner", card("applyallcard", "panel/apply_all", 880, 640, [
-        obj("words", at(0, 40, 740, 160), [text("Put this nail on every finger?", 48)]),
-        obj("apply_yesbtn", at(-190, -200, 320, 122), [image("ui/btn_yes", raycast=True), button(call("apply_yesbtn"))]),
-        obj("apply_Nobtn", at(190, -200, 320, 122), [image("ui/btn_no", raycast=True), button(call("apply_Nobtn"))]),
+        obj("apply_yesbtn", at(-200, -232, 300, 114), [image("ui/btn_yes", raycast=True), button(call("apply_yesbtn"))]),
+        obj("apply_Nobtn", at(200, -232, 300, 114), [image("ui/btn_no", raycast=True), button(call("apply_Nobtn"))]),
     ]))
     unlock = overlay("unlockpanel", card("unlockcard", "panel/unlock", 900, 1100, [
         obj("panelimg", at(0, 80, 300, 300), [image("thumb/skin2")]),
