@@ -58,6 +58,13 @@ bool TintaroManager::colour_locked(int i) {
     return true;
 }
 
+void TintaroManager::fresh_pass() {
+    if (Card) Card->CreateRenderTexture();
+    // A finished nail latches the meter; the next colour's pass is measured from 0 again, so
+    // the read-out and the apply button follow every finger, not only the first.
+    if (Progress) Progress->reset_completion();
+}
+
 void TintaroManager::paint_on(SceneObject* host, const Sprite& covering) {
     if (!host) return;
     if (Card) Card->Surface = &host->transform();
@@ -86,7 +93,7 @@ void TintaroManager::color1() {
     }
     if (colour_locked(0)) return;
     subManager* s = sub_of(world());
-    if (Card) Card->CreateRenderTexture();
+    fresh_pass();
     if (s) hide(s->ApplyBtn);
     // Before any colour but 2 was chosen the host keeps the set-up's covering.
     paint_on(tut == 0 ? tutorialImageCard : ImageCard, checks ? temp1 : ScratchSurfaceSprite);
@@ -107,7 +114,7 @@ void TintaroManager::choose_colour(int number, bool sets_checks) {
         if (!s->childpanel.empty()) hide(s->childpanel[0]);
     }
     if (sets_checks) checks = true;
-    if (Card) Card->CreateRenderTexture();
+    fresh_pass();
     // The nail is covered with the colour chosen last; temp1 then moves on to this one.
     ScratchSurfaceSprite = temp1;
     paint_on(ImageCard, temp1);

@@ -73,6 +73,8 @@ private:
     void choose_colour(int number, bool sets_checks);
     // The lock sound and true when colour index i is locked.
     bool colour_locked(int i);
+    // An unstamped mask, and the meter measures the new pass from 0.
+    void fresh_pass();
     // The host shows `covering` through the mask material and takes the strokes.
     void paint_on(SceneObject* host, const Sprite& covering);
 };

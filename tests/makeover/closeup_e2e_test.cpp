@@ -36,9 +36,11 @@ TEST(CloseupEndToEnd, TheDemoPaintsTheTutorialsNailThenThreeFingersOfASecondMake
         if (a.contains("hit")) hits.push_back(a["hit"].get<std::string>());
         if (a.contains("found")) found.push_back(a);
     }
-    // Half the nail rubbed, then all of it, in the tutorial's format and then in play's.
+    // Half the nail rubbed, then all of it, in the tutorial's format and then in play's; the
+    // second finger's nail is measured afresh.
     EXPECT_EQ(values, (std::vector<std::string>{"Nail Polish Progress: 54%", "Nail Polish Progress: 100%",
-                                                "Nail Polish Progress: 54 %", "Nail Polish Progress: 100 %"}));
+                                                "Nail Polish Progress: 54 %", "Nail Polish Progress: 100 %",
+                                                "Nail Polish Progress: 100 %"}));
     const std::vector<std::string> expected_hits = {
         "maincanvas/footer/footersliderSelection_0", "tutorialCanvas/tutSkinSlider/tutSkin_1",
         "maincanvas/hand/touchingfinger1", "tutorialSecondCanvas/tutNailPolishFootSliderPanel/panel_0",
@@ -54,10 +56,11 @@ TEST(CloseupEndToEnd, TheDemoPaintsTheTutorialsNailThenThreeFingersOfASecondMake
         "secondCanvas/applyallpanel", "overlays/applyallconatiner/applyallcard/apply_yesbtn"};
     EXPECT_EQ(hits, expected_hits);
     // The hand-button hint from 1 %, the apply button at 100 % (the tutorial's close-up does
-    // not draw it), the ending panel, the apply button of play, the hand, colour 2 on all.
-    ASSERT_EQ(found.size(), 6u);
+    // not draw it), the ending panel, the apply button of play, the hand, the apply button
+    // again for the second finger (a finger tap hides it), colour 2 on all.
+    ASSERT_EQ(found.size(), 7u);
     EXPECT_EQ(found[1]["active"], true);
-    for (size_t i : {0, 2, 3, 4, 5}) EXPECT_EQ(found[i]["activeInHierarchy"], true) << found[i].dump();
+    for (size_t i : {0, 2, 3, 4, 5, 6}) EXPECT_EQ(found[i]["activeInHierarchy"], true) << found[i].dump();
 
     auto printed = test::run_game({"--data-dir", data.path().string(), "--print-prefs"});
     ASSERT_EQ(printed.exit_code, 0) << printed.err;
