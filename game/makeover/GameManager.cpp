@@ -190,6 +190,142 @@ void GameManager::gotoCanvasBack() {
     show_on_all_fingers("stone", stonepanel, s ? s->stoneselection : 0);
 }
 
+// --- fingers -------------------------------------------------------------------------------
+
+void GameManager::fingersclick(int finger) {
+    if (tutNailPopUp && tutNailPopUp->active_in_hierarchy()) {
+        if (auto* tween = tutNailPopUp->get<TweenAnimation>()) tween->play_backwards();
+        invoke("tutpopfalse", 0.3f);
+    }
+    if (crd) crd->btn();
+    if (aplyallchecing) {
+        tryu();
+        aplyallchecing = false;
+    }
+    subManager* s = sub();
+    if (s) {
+        s->values();
+        show(s->ApplyBtn, false);
+    }
+    // Read back by singlefinger; written through with the next save.
+    world().prefs().set_int("fingerclick", finger);
+    show(maincanvas, false);
+    show(secondCanvas, true);
+    show_all(fingerskin, false);
+    if (s)
+        for (const ObjectList* list : {&s->pattrenimg, &s->naildesgins, &s->stonePanel, &s->stickerpanel, &s->childpanel})
+            show_all(*list, false);
+    if (crd) {
+        show_all(crd->nailcolor, false);
+        crd->object().set_active(true);
+    }
+    for (const ObjectList* list : {&stickerpanels, &pattrendesgin, &nailcolor, &nailart, &stonepanel}) show_all(*list, true);
+    int skin = world().prefs().get_int("skintone");
+    if (in_lists("fingersclick", skin, {&fingerskin})) show(at(fingerskin, skin), true);
+    if (checking)
+        if (TintaroManager* t = tintaro()) t->scratchAllow = false;
+    checking = true;
+    if (finger >= 0 && finger < kFingers) show(at(touchingfinger, finger), false);
+    else log_warning("GameManager.fingersclick: finger {} is outside 0 to 4; no tap target hidden", finger);
+    show(tutorialCanvas, false);
+    if (tut == 0) {
+        show(tutorialSecondCanvas, true);
+        show(secondCanvas, false);
+    } else {
+        show(tutorialSecondCanvas, false);
+    }
+}
+
+void GameManager::tryu() {
+    for (const ObjectList* list : {&stickerpanels, &pattrendesgin, &nailcolor, &stonepanel, &nailart})
+        for (const Ref<SceneObject>& container : *list) {
+            if (!container) continue;
+            container->set_active(true);
+            const Transform& t = container->transform();
+            for (size_t i = 0; i < kFingers && i < t.child_count(); ++i) t.child(i)->object().set_active(false);
+        }
+}
+
+void GameManager::show_finger_slot(const char* family, const ObjectList& containers, int selection, int k) {
+    SceneObject* container = at(containers, selection);
+    if (!container) {
+        log_warning("GameManager.singlefinger: {} selection {} is outside its list; ignored", family, selection);
+        return;
+    }
+    const Transform& t = container->transform();
+    if (static_cast<size_t>(k) < t.child_count()) t.child(static_cast<size_t>(k))->object().set_active(true);
+}
+
+void GameManager::singlefinger() {
+    PrefStore& prefs = world().prefs();
+    if (tut == 0) {
+        prefs.set_int("tutorial", 1);
+        prefs.save();
+        show(tutorialEndingContainer, true);
+        show(tutorialEndingPanel, true);
+        return;
+    }
+    show(maincanvas, true);
+    show(secondCanvas, false);
+    show_all(defaultnails, true);
+    for (const ObjectList* list : {&footerslider, &naildesginsimg, &simplenails}) show_all(*list, false);
+    int k = prefs.get_int("fingerclick");
+    if (k < 0 || k >= kFingers) {
+        log_warning("GameManager.singlefinger: finger {} is outside 0 to 4; nothing carried to the hand", k);
+        return;
+    }
+    subManager* s = sub();
+    TintaroManager* t = tintaro();
+    int pattern = s ? s->pattrenSelection : 0;
+    int art = s ? s->nailartselection : 0;
+    if (pattern == 0) show_all(pattrendesgin, true);
+    if (pattrencheck) {
+        show_finger_slot("pattern", pattrendesgin, pattern, k);
+        pattrencheck = false;
+    }
+    if (art == 0) show_all(nailart, true);
+    if (nailarts) {
+        show_finger_slot("art", nailart, art, k);
+        nailarts = false;
+    }
+    if (stickercheckk) {
+        show_finger_slot("sticker", stickerpanels, s ? s->stickerslected : 0, k);
+        stickercheckk = false;
+    }
+    if (stonechecks) {
+        show_finger_slot("stone", stonepanel, s ? s->stoneselection : 0, k);
+        stonechecks = false;
+    }
+    if (nailcolorcheckk) {
+        show_finger_slot("polish", nailcolor, t ? t->nailcolorSelection : 0, k);
+        nailcolorcheckk = false;
+    }
+}
+
+void GameManager::applyallpanel() {
+    if (SoundManager* s = sounds()) s->ButtonSoundClip();
+    show(applyallconatiner, true);
+}
+
+void GameManager::apply_yesbtn() {
+    if (SoundManager* s = sounds()) s->ButtonSoundClip();
+    gotoCanvasBack();
+    show(applyallconatiner, false);
+    aplyallchecing = true;
+    show_all(touchingfinger, true);
+}
+
+void GameManager::apply_Nobtn() {
+    if (SoundManager* s = sounds()) s->ButtonSoundClip();
+    show(applyallconatiner, false);
+    show(at(simplenails, 0), true);
+    show(maincanvas, true);
+    show(secondCanvas, false);
+    for (const ObjectList* list : {&pattrendesgin, &nailart, &footerslider, &naildesginsimg, &nailcolor, &stickerpanels,
+                                   &stonepanel})
+        show_all(*list, false);
+}
+
 void GameManager::welcomepnalok() {
     show(strtpnel, false);
     if (SoundManager* s = sounds()) s->ButtonSoundClip();
@@ -544,6 +680,12 @@ void GameManager::reflect(scene::Reflector<GameManager>& r) {
     r.op("skinToneSelection", &GameManager::skinToneSelection);
     r.op("simplenalSelection", &GameManager::simplenalSelection);
     r.op("naildesginsSelection", &GameManager::naildesginsSelection);
+    r.op("fingersclick", &GameManager::fingersclick);
+    r.op("tryu", &GameManager::tryu);
+    r.op("singlefinger", &GameManager::singlefinger);
+    r.op("applyallpanel", &GameManager::applyallpanel);
+    r.op("apply_yesbtn", &GameManager::apply_yesbtn);
+    r.op("apply_Nobtn", &GameManager::apply_Nobtn);
     r.op("ringbtn", &GameManager::ringbtn);
     r.op("ringPanel", &GameManager::ringPanel);
     r.op("returnRingsets", &GameManager::returnRingsets);

@@ -154,6 +154,15 @@ public:
     void simplenalSelection(int no);
     void naildesginsSelection(int no);
 
+    // Fingers: a tap on finger a opens its close-up; the close-up's choices go onto that finger
+    // alone (singlefinger) or onto all five (the apply-to-all question's yes).
+    void fingersclick(int finger);
+    void tryu();
+    void singlefinger();
+    void applyallpanel();
+    void apply_yesbtn();
+    void apply_Nobtn();
+
     // Rings.
     void ringbtn(int r);
     void ringPanel();
@@ -195,6 +204,9 @@ private:
     bool in_lists(const char* op, int index, std::initializer_list<const ObjectList*> lists) const;
     // Container s of a decoration list with its five finger slots, or every container hidden
     // for selection number 0 (the list was hidden as a whole before).
+    // Finger slot k of container `selection` of a decoration list, with one log line when the
+    // selection number lies outside the list.
+    void show_finger_slot(const char* family, const ObjectList& containers, int selection, int k);
     void show_on_all_fingers(const char* family, const ObjectList& containers, int selection);
     const ObjectList* ring_set(int index) const;        // ringset1 ... ringset10 by 0 to 9
     const ObjectList* finger_rings(int finger) const;  // finger1rings ... by 1 to 5

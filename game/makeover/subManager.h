@@ -17,6 +17,8 @@
 
 namespace lacq::game {
 
+class GameManager;
+
 class subManager : public Behaviour {
 public:
     static void reflect(scene::Reflector<subManager>& r);
@@ -47,11 +49,40 @@ public:
 
     void start() override;
 
+    // Opens close-up panel `no` (0 the polish colours). From the second opening of the polish
+    // panel on, every panel change closes the scratch gate until a colour is picked again.
+    void panel(int no);
+
+    // The four decoration choices: item `a` of the family goes on the close-up nail, its
+    // selection number becomes a + 1 and GameManager hears that the finger's decoration
+    // changed. A locked item only sounds.
+    void pattrenimageselected(int a);
+    void naildesginSelected(int a);
+    void stoneSelected(int a);
+    void stickerselected(int a);
+
+    // Take the family's decoration off the close-up; GameManager's flag stays as it is.
+    void pattrenremove();
+    void artremove();
+    void stoneErase();
+    void stickerrese();
+
+    // Clears the close-up's selections at a finger tap; from the second call on the polish
+    // colour number too.
+    void values();
+
     void color_lock_checking();
     void pattren_lock_checking();
     void art_lock_checking();
     void sticker_lock_checking();
     void stone_Lock_checking();
+
+private:
+    Routine waiting();
+    // One decoration choice: `flag` names the GameManager field it sets.
+    void choose(const char* op, const char* diagnostic, const ObjectList& badges, const ObjectList& pictures,
+                int& selection, bool GameManager::*flag, int a);
+    void remove(const ObjectList& pictures, int& selection);
 };
 
 }  // namespace lacq::game

@@ -41,6 +41,42 @@ public:
     // nail image's sprite as the covering, the surface gets an unstamped mask and the next
     // colour covers with that sprite. The first call only notes that it ran.
     void btn();
+
+    // The palette's twenty handlers: colour K paints with polish K over the nail as painted so
+    // far. A locked colour only plays the lock sound.
+    void color1();
+    void c2();
+    void color3();
+    void color4();
+    void color5();
+    void color6();
+    void color7();
+    void color8();
+    void color9();
+    void color10();
+    void color11();
+    void color12();
+    void color13();
+    void color14();
+    void color15();
+    void color16();
+    void color17();
+    void color18();
+    void color19();
+    void color20();
+
+    // Shows polish object b alone and stages nail[b] as the next covering.
+    void nialcolorSelected(int b);
+
+private:
+    // Colours 2 to 20; colour 2 leaves `checks` alone.
+    void choose_colour(int number, bool sets_checks);
+    // The lock sound and true when colour index i is locked.
+    bool colour_locked(int i);
+    // An unstamped mask, and the meter measures the new pass from 0.
+    void fresh_pass();
+    // The host shows `covering` through the mask material and takes the strokes.
+    void paint_on(SceneObject* host, const Sprite& covering);
 };
 
 }  // namespace lacq::game

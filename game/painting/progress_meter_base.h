@@ -47,6 +47,14 @@ public:
 
     float GetProgress() const { return currentProgress; }
 
+    // Opens the latch for a new painting pass on a fresh mask: the meter measures and reports
+    // again from 0. Nothing else clears it, so a surface that only gets a fresh mask stays
+    // completed.
+    void reset_completion() {
+        isCompleted = false;
+        currentProgress = 0;
+    }
+
     template <typename R>
     static void reflect_meter(R& r) {
         r.field("Card", &ProgressMeterBase::Card);

@@ -6,10 +6,12 @@
 #include "game/ads/GDPRScript.h"
 #include "game/ads/RewardedAdButton.h"
 #include "game/ads/RemoteConfigManager.h"
+#include "game/makeover/DragingScript.h"
 #include "game/makeover/GameManager.h"
 #include "game/makeover/subManager.h"
 #include "game/painting/ColornailManager.h"
 #include "game/painting/EraseProgress.h"
+#include "game/painting/ScratchDemoUI.h"
 #include "game/painting/Tintaro.h"
 #include "game/painting/TintaroManager.h"
 #include "game/painting/nailProgress.h"
@@ -57,9 +59,11 @@ void register_types() {
     types.add<nailScratch>("nailScratch");
     types.add<nailProgress>("nailProgress");
     types.add<ColornailManager>("ColornailManager");
+    types.add<ScratchDemoUI>("ScratchDemoUI");
     // The makeover scene.
     types.add<GameManager>("GameManager");
     types.add<subManager>("subManager");
+    types.add<DragingScript>("DragingScript");
 }
 
 }  // namespace lacq::game

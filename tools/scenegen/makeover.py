@@ -352,7 +352,8 @@ def the_hand():
     for f in NAILS["fingers"]:
         rect, rot = box_rect(f, (150, 200))
         children.append(obj(f"touchingfinger{f['index']}", rect, [image(None, raycast=True, color=CLEAR),
-                                                                   {"type": "Button"}], rotation=rot))
+                                                                   button(call("fingersclick", f["index"]))],
+                            rotation=rot))
     for f in NAILS["fingers"]:
         x, y = hand_point(*f["ring"]["centre"])
         size = 124 / HAND_SCALE
@@ -494,6 +495,33 @@ def main_canvas():
 # --- the close-up ------------------------------------------------------------------------------
 
 
+# The close-up finger (720 x 1600) is drawn 630 wide, its centre 60 above the screen's; the
+# painting host lies on its nail. The host's layout rectangle is five brush widths wide (the
+# brush is 96 texels and the surface measures the host in layout units), scaled down onto the
+# nail, so a stroke is a fifth of the nail wide at any screen size.
+FINGER_W, FINGER_Y = 630, 60
+FINGER_SCALE = FINGER_W / 720
+BRUSH = 96
+HOST_W = 5 * BRUSH
+HOST_H = HOST_W * CLOSEUP_NAIL["h"] / CLOSEUP_NAIL["w"]
+NAIL_SCALE = round(CLOSEUP_NAIL["w"] * FINGER_SCALE / HOST_W, 4)
+NAIL_X = (CLOSEUP_NAIL["x"] + CLOSEUP_NAIL["w"] / 2 - 360) * FINGER_SCALE
+NAIL_Y = FINGER_Y + (800 - (CLOSEUP_NAIL["y"] + CLOSEUP_NAIL["h"] / 2)) * FINGER_SCALE
+PANEL_Y = BANNER + 200               # the bottom of an open close-up panel, above its tabs
+RIGHT_X = SCREEN_W - 120             # the finish buttons' column
+LEFT_X = 110                         # the brush and progress toggles' column
+
+# The tabs' pictures by panel index: the tab art is drawn polish, pattern, art, sticker, stone.
+PANEL_TAB = [0, 1, 2, 4, 3]
+REMOVE_OP = {"pattren": "pattrenremove", "art": "artremove", "stone": "stoneErase", "sticker": "stickerrese"}
+
+
+def on_nail(name, sprite, active=True, components=None):
+    """A picture over the close-up nail, in the host's rectangle."""
+    comps = [image(sprite)] + (components or [])
+    return obj(name, at(NAIL_X, NAIL_Y, HOST_W, HOST_H), comps, active=active, scale=NAIL_SCALE)
+
+
 def closeup_panel(k, prefix, lock, name_of):
     n = count(prefix)
     per_row = rows_for(n, 6)
@@ -501,22 +529,114 @@ def closeup_panel(k, prefix, lock, name_of):
     height = rows * 160 + 90
     items = []
     for i, (x, y) in enumerate(grid(n, per_row, 170, 160)):
-        item = catalogue_item(name_of(i), f"thumb/{prefix}{i}", None, f"{lock}{i}", (x, y), size=140, badge_size=56)
+        name = name_of(i)
+        binding = call(name, target="Tintaro") if prefix == "color" else call(name.rsplit("_", 1)[0], i, "S_Canvas")
+        item = catalogue_item(name, f"thumb/{prefix}{i}", binding, f"{lock}{i}", (x, y), size=140, badge_size=56)
         if not badge_active(prefix, i):
             item["children"][0]["active"] = False
         items.append(item)
-    return obj(f"childpanel{k}", at(0, BANNER + 200, SCREEN_W, height, anchor=(0.5, 0), pivot=(0.5, 0)),
+    if prefix in REMOVE_OP:
+        op = REMOVE_OP[prefix]
+        items.append(obj(op, at(-70, 0, 110, 110, anchor=(1, 1)),
+                         [image("ui/btn_remove", raycast=True), button(call(op, target="S_Canvas"))]))
+    return obj(f"childpanel{k}", at(0, PANEL_Y, SCREEN_W, height, anchor=(0.5, 0), pivot=(0.5, 0)),
                [image("panel/footer_tray", raycast=True)], items, active=False)
+
+
+def panel_tabs():
+    tabs = [obj(f"panel_{k}", at((k - 2) * 210, 0, 200, 170), [image(f"ui/panel_tab{PANEL_TAB[k]}", raycast=True),
+                                                               button(call("panel", k, "S_Canvas"))])
+            for k in range(len(CLOSEUP))]
+    return obj("paneltabs", at(0, BANNER + 100, SCREEN_W, 200, anchor=(0.5, 0)), [image("panel/footer", raycast=True)],
+               tabs)
+
+
+def painting_tools():
+    """Down the left side, shown once a panel is open: the three brushes (one on at a time) and
+    the progress meter's switch."""
+    brushes = []
+    for i in range(3):
+        brushes.append(obj(f"BrushToggle{i}", screen(LEFT_X, 1640 - i * 170, 140, 140), [
+            image(f"ui/brush{i}", raycast=True),
+            {"type": "Toggle", "graphic": "./on", "group": "..", "isOn": i == 0,
+             "on_value_changed": [{"target": "Tintaro/paintingpanel", "op": "OnChange"}]}],
+            [obj("on", at(0, 0, 170, 170), [image("ui/marker")], active=i == 0)]))
+    progress = obj("ProgressToggle", screen(LEFT_X, 1640 - 3 * 170, 170, 94), [
+        image("ui/toggle_off", raycast=True),
+        {"type": "Toggle", "graphic": "./on", "isOn": True,
+         "on_value_changed": [{"target": "Tintaro/paintingpanel", "op": "OnCheck"}]}],
+        [obj("on", {"stretch": 0}, [image("ui/toggle_on")])])
+    return obj("scratchcrdOn", {"stretch": 0}, [{"type": "ToggleGroup"}], brushes + [progress], active=False)
 
 
 def second_canvas():
     children = [obj("secondCanvsBg", {"stretch": 0}, [image("bg/bg0")])]
     for i in range(count("skin")):
-        children.append(obj(f"fingerskin{i}", at(0, 160, 630, 1400), [image(f"finger/finger{i}")], active=False))
+        children.append(obj(f"fingerskin{i}", at(0, FINGER_Y, FINGER_W, 1600 * FINGER_SCALE), [image(f"finger/finger{i}")],
+                            active=False))
+    # The polish pictures lie beneath the host: rubbing erases the covering and shows them.
+    for i in range(count("color")):
+        children.append(on_nail(f"nailcolor{i}", f"color/color{i}", active=False))
+    children.append(on_nail("ImageCard", "nail/nail0"))
+    # The nail the surface starts from at each new finger (never drawn itself).
+    children.append(on_nail("nailImg", "nail/nail0", active=False))
+    for field, folder, prefix in (("pattrenimg", "pattren", "pattren"), ("naildesgins", "art", "art"),
+                                  ("stonePanel", "stone", "stone"), ("stickerpanel", "sticker", "sticker")):
+        for i in range(count(prefix)):
+            drag = [{"type": "DragingScript"}] if field == "stickerpanel" else None
+            o = on_nail(f"{field}{i}", f"{folder}/{folder}{i}", active=False, components=drag)
+            if drag:
+                del o["components"][0]["raycast_target"]  # a sticker is grabbed to be moved
+            children.append(o)
+    children.append(obj("ProgressText", screen(SCREEN_W / 2, SCREEN_H - 60, 760, 80),
+                        [text("Nail Polish Progress: 0 %", 46)]))
     children += [closeup_panel(k, *p) for k, p in enumerate(CLOSEUP)]
-    children.append(obj("ApplyBtn", at(-250, -120, 420, 160, anchor=(1, 1)), [image("ui/btn_apply", raycast=True),
-                                                                              {"type": "Button"}], active=False))
+    children.append(panel_tabs())
+    children.append(painting_tools())
+    children.append(obj("singlefinger", screen(RIGHT_X, 1650, 170, 170),
+                        [image("ui/btn_hand", raycast=True), button(call("singlefinger"))]))
+    children.append(obj("applyallpanel", screen(RIGHT_X, 1470, 220, 84),
+                        [image("ui/btn_apply", raycast=True), button(call("applyallpanel"))]))
+    # Shown from 97 % painted: finishes the finger; its first child pulses.
+    children.append(obj("ApplyBtn", screen(RIGHT_X - 10, 1320, 240, 92), [image("ui/btn_done", raycast=True),
+                                                                        button(call("singlefinger"))],
+                        [obj("shine", {"stretch": -10}, [image("hint/glow"), bob()])], active=False))
+    children.append(obj("tutApplybtn", screen(RIGHT_X - 150, 1240, 154, 192), [
+        image("hint/hand"),
+        {"type": "TweenAnimation", "settings": {"type": "Scale", "from": [0, 0, 1], "to": [1, 1, 1], "duration": 0.35,
+                                             "ease": "OutBack"}}], rotation=35, active=False))
     return obj("secondCanvas", None, [{"type": "Canvas", "sort_order": 0}], children, active=False)
+
+
+def tutorial_second_canvas():
+    """The tutorial's close-up: tone 1's finger, colour 1 only, the hand button to finish."""
+    tab = obj("panel_0", at(-2 * 210, 0, 200, 170), [image("ui/panel_tab0", raycast=True),
+                                                     button(call("panel", 0, "S_Canvas"))])
+    foot = obj("tutNailPolishFootSliderPanel", at(0, BANNER + 100, SCREEN_W, 200, anchor=(0.5, 0)),
+               [image("panel/footer", raycast=True)], [tab])
+    one = catalogue_item("color1", "thumb/color0", call("color1", target="Tintaro"), None, (-2 * 170, 0), size=140)
+    slider = obj("tutNailPolishSlider", at(0, PANEL_Y, SCREEN_W, 250, anchor=(0.5, 0), pivot=(0.5, 0)),
+                 [image("panel/footer_tray", raycast=True)], [obj("glow", at(-2 * 170, 0, 190, 190), [image("hint/glow")]), one],
+                 active=False)
+    tab_x, tab_y = SCREEN_W / 2 - 2 * 210, BANNER + 100
+    colour_x, colour_y = SCREEN_W / 2 - 2 * 170, PANEL_Y + 125
+    children = [
+        obj("tutbg", {"stretch": 0}, [image("bg/bg0")]),
+        obj("tutfinger", at(0, FINGER_Y, FINGER_W, 1600 * FINGER_SCALE), [image("finger/finger1")]),
+        on_nail("tutpolish", "color/color0"),
+        on_nail("tutorialImageCard", "nail/nail0"),
+        obj("tutorialProgressText", screen(SCREEN_W / 2, SCREEN_H - 60, 760, 80),
+            [text("Nail Polish Progress: 0%", 46)]),
+        foot,
+        slider,
+        obj("singlebutton", screen(RIGHT_X, 1650, 170, 170), [image("ui/btn_hand", raycast=True),
+                                                               button(call("singlefinger"))], active=False),
+        pointing_hand("handPointingNailPolishFootSlider", tab_x, tab_y + 80, down=True, active=True),
+        pointing_hand("handPointingNailPolishChildSlider", colour_x, colour_y + 60, down=True),
+        pointing_hand("handPointingPuttingNailpolish", SCREEN_W / 2 + NAIL_X, SCREEN_H / 2 + NAIL_Y - 120),
+        pointing_hand("handPointingOnHandButton", RIGHT_X - 20, 1650 - 80),
+    ]
+    return obj("tutorialSecondCanvas", None, [{"type": "Canvas", "sort_order": 10}], children, active=False)
 
 
 # --- the tutorial ------------------------------------------------------------------------------
@@ -568,11 +688,6 @@ def tutorial_canvas():
     return obj("tutorialCanvas", None, [{"type": "Canvas", "sort_order": 10}], children, active=False)
 
 
-def tutorial_second_canvas():
-    # The close-up of the tutorial; its host and hints come with the close-up.
-    return obj("tutorialSecondCanvas", None, [{"type": "Canvas", "sort_order": 10}], active=False)
-
-
 # --- overlays ----------------------------------------------------------------------------------
 
 
@@ -596,7 +711,11 @@ def overlays_canvas():
         obj("words", at(0, -210, 700, 110), [text("Your first nail is done!", 48)]),
         obj("EndTutorial", at(0, -360, 360, 160), [image("ui/btn_ok", raycast=True), button(call("EndTutorial"))]),
     ]))
-    apply_all = overlay("applyallconatiner", card("applyallcard", "panel/apply_all", 880, 640, []))
+    # The card's heading and picture ask the question; its two answers sit under the picture.
+    apply_all = overlay("applyallconatiner", card("applyallcard", "panel/apply_all", 880, 640, [
+        obj("apply_yesbtn", at(-200, -232, 300, 114), [image("ui/btn_yes", raycast=True), button(call("apply_yesbtn"))]),
+        obj("apply_Nobtn", at(200, -232, 300, 114), [image("ui/btn_no", raycast=True), button(call("apply_Nobtn"))]),
+    ]))
     unlock = overlay("unlockpanel", card("unlockcard", "panel/unlock", 900, 1100, [
         obj("panelimg", at(0, 80, 300, 300), [image("thumb/skin2")]),
         obj("words", at(0, -250, 760, 110), [text("You unlocked a new item!", 48)]),
@@ -657,10 +776,41 @@ def game_manager():
 
 
 def sub_manager():
-    sm = {"type": "subManager", "childpanel": names("childpanel{}", len(CLOSEUP)), "ApplyBtn": "ApplyBtn"}
+    sm = {"type": "subManager", "childpanel": names("childpanel{}", len(CLOSEUP)), "scratchcrdOn": "scratchcrdOn",
+          "pattrenimg": names("pattrenimg{}", count("pattren")), "naildesgins": names("naildesgins{}", count("art")),
+          "stonePanel": names("stonePanel{}", count("stone")), "stickerpanel": names("stickerpanel{}", count("sticker")),
+          "ApplyBtn": "ApplyBtn"}
     for prefix, lock, _ in CLOSEUP:
         sm[lock] = names(lock + "{}", count(prefix))
+    for field in ("tutNailPolishFootSliderPanel", "handPointingNailPolishFootSlider", "tutNailPolishSlider",
+                  "handPointingNailPolishChildSlider"):
+        sm[field] = field
     return sm
+
+
+def tintaro():
+    """The painting panel: the set-up on "Tintaro", the surface and its meter (their cameras only
+    stamp and measure), and the panel's widgets' controller."""
+    manager = {"type": "TintaroManager", "RenderType": "CanvasSurface", "ScratchSurfaceSprite": "nail/nail0",
+               "EraseTexture": "brushes/brush0", "Card": "Tintaro/ScratchSurface", "Progress": "Tintaro/ScratchProgress",
+               "ImageCard": "ImageCard", "MaskShader": "mask", "BrushShader": "brush", "MaskProgressShader": "progress",
+               "nail": [f"nailcolor/nailcolor{i}" for i in range(count("color"))], "temp1": "nail/nail0",
+               "nailcolor": names("secondCanvas/nailcolor{}", count("color")), "nailImg": "nailImg", "singlebutton": "singlebutton",
+               "tutorialImageCard": "tutorialImageCard"}
+    for field in ("handPointingNailPolishChildSlider", "handPointingPuttingNailpolish", "handPointingOnHandButton"):
+        manager[field] = field
+    surface = obj("ScratchSurface", None, [{"type": "Camera", "clear_flags": "Nothing", "culling_mask": 0, "depth": -2},
+                                           {"type": "Tintaro"}])
+    meter = obj("ScratchProgress", None, [{"type": "Camera", "culling_mask": 0, "background_color": [0, 0, 0, 0],
+                                           "depth": -1},
+                                          {"type": "EraseProgress", "Card": "Tintaro/ScratchSurface"}])
+    ui = obj("paintingpanel", None, [{"type": "ScratchDemoUI", "CardManager": "Tintaro",
+                                      "Brushes": [f"brushes/brush{i}" for i in range(3)],
+                                      "BrushToggles": [f"BrushToggle{i}" for i in range(3)],
+                                      "ProgressToggle": "ProgressToggle", "ProgressText": "ProgressText",
+                                      "EraseProgress": "Tintaro/ScratchProgress", "tutApplybtn": "tutApplybtn",
+                                      "tutorialProgressText": "tutorialProgressText"}])
+    return obj("Tintaro", None, [manager], [surface, meter, ui])
 
 
 def scene():
@@ -675,7 +825,7 @@ def scene():
         obj("SoundManager", None, [{"type": "AudioPlayer"}, dict({"type": "SoundManager"}, **SOUNDS)]),
         obj("GameManager", None, [game_manager()]),
         obj("S_Canvas", None, [sub_manager()]),
-        obj("Tintaro", None, [{"type": "TintaroManager"}]),
+        tintaro(),
         main_canvas(),
         second_canvas(),
         tutorial_second_canvas(),

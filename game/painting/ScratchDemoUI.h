@@ -1,0 +1,61 @@
+#pragma once
+// The widgets of the painting panel around TintaroManager's scratch surface: the brush toggles,
+// the toggle that switches the progress meter on and off, the progress read-out (the tutorial
+// has its own) and the tutorial's animated apply button. From 97 % painted on, every report of
+// the meter shows the decoration panel's apply button and starts one more `tutPopWait`.
+//
+// Lifetime: the scene's; its routines end with it. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/scene/reflect_fwd.h"
+#include "engine/scene/ref.h"
+
+namespace lacq {
+class Texture;
+namespace ui {
+class Text;
+class Toggle;
+}  // namespace ui
+}  // namespace lacq
+
+namespace lacq::game {
+
+class EraseProgress;
+class TintaroManager;
+
+class ScratchDemoUI : public Behaviour {
+public:
+    static void reflect(scene::Reflector<ScratchDemoUI>& r);
+
+    Ref<TintaroManager> CardManager;
+    std::vector<std::shared_ptr<Texture>> Brushes;
+    std::vector<Ref<ui::Toggle>> BrushToggles;
+    Ref<ui::Toggle> ProgressToggle;
+    Ref<ui::Text> ProgressText;
+    Ref<lacq::game::EraseProgress> EraseProgress;
+    Ref<SceneObject> tutApplybtn;
+    Ref<ui::Text> tutorialProgressText;
+    int32_t tut = 0;
+
+    void start() override;
+
+    void OnChange(bool val);
+    void OnCheck(bool check);
+    void OnEraseProgress(float progress);
+    void Restart();
+    void RewindApplyHint();
+
+    // The read-outs' texts for a rounded percentage.
+    static std::string tutorial_text(float rounded);
+    static std::string play_text(float rounded);
+
+private:
+    Routine tutPopWait();
+};
+
+}  // namespace lacq::game
