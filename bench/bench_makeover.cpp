@@ -5,6 +5,9 @@
 //       one full-screen textured, blended picture at the same size; goal at most 4 x;
 //   (b) the first load of scene 3 in a fresh process and a reload (replay), at 540x960;
 //       goals under 1 s and under 100 ms;
+//   (d) the close-up frame while the nail is rubbed with the meter on, beside the same close-up
+//       idle, at 540x960 and 1080x1920; goals: rubbing at most 1.25 x idle, idle at most 4 x
+//       the full-screen picture's frame;
 //   (c) peak resident memory over a makeover (the scene loaded, every footer panel opened and
 //       an item of each chosen, rings put on, the scene replayed), at 540x960; goal under
 //       300 MiB.
@@ -27,7 +30,10 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/automation/screen_rect.h"
+#include "engine/input/input.h"
 #include "game/makeover/GameManager.h"
+#include "game/painting/TintaroManager.h"
 #include "game/scenes/scenes.h"
 
 namespace lacq {
@@ -87,17 +93,32 @@ void dress_the_hand(World& world) {
     gm->footersliderSelection(0);
 }
 
+void hand_frame_bare(app::Host& host, double* bare);
+
+// A player past the tutorial: the welcome panel rather than the tutorial, and every item open
+// (the first-run values are written once, so they do not come back over these).
+void returning_player(World& world) {
+    world.prefs().set_int("settingsDone166", 24179);
+    world.prefs().set_int("tutorial", 1);
+}
+
 double hand_frame(int width, int height, const fs::path& data, double* bare) {
     auto host = open_host(width, height, data);
     World& world = host->world();
     game::register_scenes(world);
-    world.prefs().set_int("tutorial", 1);  // the welcome panel rather than the tutorial
+    returning_player(world);
     world.load_scene_now(game::kMakeoverScene);
     world.run_frames(5);
     dress_the_hand(world);
     double hand = frame_ms(world, 200);
 
-    // One full-screen picture, textured and blended, on the same host.
+    hand_frame_bare(*host, bare);
+    return hand;
+}
+
+// One full-screen picture, textured and blended, on the same host.
+void hand_frame_bare(app::Host& host_ref, double* bare) {
+    app::Host* host = &host_ref;
     World& plain = host->reset_world();
     SceneObject& canvas = plain.create("Canvas");
     canvas.add<ui::RectTransform>();
@@ -108,7 +129,68 @@ double hand_frame(int width, int height, const fs::path& data, double* bare) {
     image.sprite = host->sprites().get_for_screen("bg/bg0");
     image.color = {1, 1, 1, 0.9f};
     *bare = frame_ms(plain, 200);
-    return hand;
+}
+
+// The close-up of the index finger with the first colour chosen, idle and then rubbed back and
+// forth across the nail one pointer move a frame.
+void closeup_frames(int width, int height, const fs::path& data, double* idle, double* rubbing, double* bare) {
+    auto host = open_host(width, height, data);
+    World& world = host->world();
+    game::register_scenes(world);
+    returning_player(world);
+    world.load_scene_now(game::kMakeoverScene);
+    world.run_frames(5);
+    auto* gm = world.find_object_of_type<game::GameManager>();
+    if (!gm) std::exit(1);
+    gm->welcomepnalok();
+    world.run_frames(240);  // the welcome sequence runs to its end
+    gm->fingersclick(1);
+    world.run_frames(30);
+    auto* tintaro = world.find_object_of_type<game::TintaroManager>();
+    if (tintaro) {
+        tintaro->color1();  // the host shows once a colour is chosen
+        world.run_frames(10);
+    }
+    SceneObject* card = world.find_path("secondCanvas/ImageCard");
+    if (card && !card->active_in_hierarchy()) {
+        std::string chain;
+        for (SceneObject* o = card; o; o = o->parent()) chain += o->name() + (o->active_self() ? "+ " : "- ");
+        std::fprintf(stderr, "bench_makeover: the nail host is hidden: %s\n", chain.c_str());
+        card = nullptr;
+    }
+    if (!tintaro || !card) {
+        std::fprintf(stderr, "bench_makeover: no close-up to paint (%s)\n", tintaro ? "no nail host" : "no polish set-up");
+        std::exit(1);
+    }
+    *idle = frame_ms(world, 150);
+
+    Rect r = automation::window_rect(world, *card).value_or(Rect{});
+    Input& input = host->input();
+    float y = r.y + r.height * 0.5f;
+    input.pointer_down({r.x + r.width * 0.2f, y});
+    world.step();
+    int step = 0;
+    std::vector<double> times;
+    for (int i = 0; i < 180; ++i) {
+        // Across and back, a little further down each pass.
+        float t = static_cast<float>(step % 40) / 39.0f;
+        float x = step / 40 % 2 == 0 ? r.x + r.width * (0.1f + 0.8f * t) : r.x + r.width * (0.9f - 0.8f * t);
+        float row = r.y + r.height * (0.15f + 0.7f * static_cast<float>(step % 400) / 400.0f);
+        ++step;
+        input.pointer_move({x, row});
+        Clock::time_point start = Clock::now();
+        world.step();
+        glFinish();
+        if (i >= 30) times.push_back(seconds_since(start) * 1e3);
+    }
+    input.pointer_up({r.x, y});
+    world.step();
+    // The strokes must really paint, or the rubbed frame measures nothing.
+    if (tintaro->Progress) std::printf("    (%dx%d: the rubbing painted %.0f %% of the nail)\n", width, height,
+                                       tintaro->Progress->GetProgress() * 100.0);
+    std::sort(times.begin(), times.end());
+    *rubbing = times[times.size() / 2];
+    hand_frame_bare(*host, bare);
 }
 
 // In a fresh process: the first load of scene 3 and a replay, then the makeover's peak.
@@ -116,7 +198,7 @@ int child(const fs::path& data) {
     auto host = open_host(540, 960, data);
     World& world = host->world();
     game::register_scenes(world);
-    world.prefs().set_int("tutorial", 1);
+    returning_player(world);
     world.load_scene_now(game::kSplashScene);
     world.step();
     Clock::time_point t = Clock::now();
@@ -197,6 +279,14 @@ int main(int argc, char** argv) {
         std::printf("(a) %dx%d: the dressed hand %.2f ms a frame, a full-screen picture %.2f ms: %.1f x "
                     "(goal at most 4 x) %s\n",
                     w, h, hand, bare, hand / bare, verdict(hand / bare <= 4));
+    }
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        double idle = 0, rubbing = 0, bare = 0;
+        closeup_frames(w, h, dir / ("closeup" + std::to_string(w)), &idle, &rubbing, &bare);
+        std::printf("(d) %dx%d: the close-up rubbed %.2f ms, idle %.2f ms: %.2f x (goal at most 1.25 x) %s; idle against "
+                    "a full-screen picture %.2f ms: %.1f x (goal at most 4 x) %s\n",
+                    w, h, rubbing, idle, rubbing / idle, verdict(rubbing / idle <= 1.25), bare, idle / bare,
+                    verdict(idle / bare <= 4));
     }
     std::printf("(b) 540x960: first load of scene 3 %.0f ms (goal under 1 s) %s; replay %.0f ms (goal under "
                 "100 ms) %s\n",
