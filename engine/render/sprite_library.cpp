@@ -179,6 +179,14 @@ struct SpriteLibrary::State {
         while (true) {
             work.wait(lock, [&] { return stop || !queue.empty(); });
             if (stop) return;
+            if (decode_next(lock)) request_upload_locked();
+        }
+    }
+
+    // Takes the next queued picture, decodes it with the lock released and files the result;
+    // false when nothing queued was left to decode. Called and returns with the lock held.
+    bool decode_next(std::unique_lock<std::mutex>& lock) {
+        while (!queue.empty()) {
             std::string key = std::move(queue.front());
             queue.pop_front();
             auto it = pending.find(key);
@@ -194,8 +202,9 @@ struct SpriteLibrary::State {
             it->second.result = std::move(result);
             it->second.stage = Stage::Decoded;
             done.notify_all();
-            request_upload_locked();
+            return true;
         }
+        return false;
     }
 
     // One upload task in the main-thread queue at a time; it takes whatever is decoded by then.
@@ -231,24 +240,7 @@ struct SpriteLibrary::State {
     // Decodes the next queued picture on this thread; false when none is queued.
     bool decode_one_here() {
         std::unique_lock lock(mutex);
-        while (!queue.empty()) {
-            std::string key = std::move(queue.front());
-            queue.pop_front();
-            auto it = pending.find(key);
-            if (it == pending.end() || it->second.stage != Stage::Queued) continue;
-            it->second.stage = Stage::Decoding;
-            Job job = it->second.job;
-            lock.unlock();
-            Decoded result = decode(job);
-            if (observer.decoded) observer.decoded(job.name);
-            lock.lock();
-            it = pending.find(key);
-            it->second.result = std::move(result);
-            it->second.stage = Stage::Decoded;
-            done.notify_all();
-            return true;
-        }
-        return false;
+        return decode_next(lock);
     }
 
     // The decoded picture for `key`: taken from the workers, waited for, or decoded here.
