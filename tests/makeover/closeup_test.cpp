@@ -24,7 +24,7 @@
 #include "game/painting/TintaroManager.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/catalogue.h"
-#include "tests/support/host_fixture.h"
+#include "tests/makeover/makeover_fixture.h"
 
 namespace lacq::test {
 namespace {
@@ -34,14 +34,9 @@ using game::ScratchDemoUI;
 using game::subManager;
 using game::TintaroManager;
 
-class CloseupTest : public HostTest {
+class CloseupTest : public MakeoverSceneTest {
 protected:
     static void SetUpTestSuite() { open_host(540, 960); }
-
-    void SetUp() override {
-        HostTest::SetUp();
-        game::register_scenes(*world);
-    }
 
     // The first run's saved state, the tutorial behind the player unless `tutorial` is 0, with
     // colours 5 and 6 unlocked as a few makeovers would.
@@ -67,31 +62,8 @@ protected:
     subManager& sub() { return component<subManager>("S_Canvas"); }
     TintaroManager& tintaro() { return component<TintaroManager>("Tintaro"); }
     ScratchDemoUI& painting() { return component<ScratchDemoUI>("Tintaro/paintingpanel"); }
-    SceneObject& at(const std::string& path) {
-        SceneObject* o = world->find_path(path);
-        if (!o) ADD_FAILURE() << "no object '" << path << "'";
-        return o ? *o : world->create("missing");
-    }
-    bool shown(const std::string& path) { return at(path).active_self(); }
-    std::vector<int> shown_of(const std::string& prefix, int n) {
-        std::vector<int> out;
-        for (int i = 0; i < n; ++i)
-            if (shown(prefix + std::to_string(i))) out.push_back(i);
-        return out;
-    }
     std::string sprite(const std::string& path) { return component<ui::Image>(path).sprite.name; }
-    std::string effect() {
-        const AudioClipRef& clip = at("SoundManager").get<AudioPlayer>()->clip();
-        return clip ? clip->name() : "";
-    }
-    // An operation by name, as a widget's binding calls it.
-    static void call(Component& c, const char* op, int arg = 0) {
-        const OpInfo* info = TypeRegistry::global().of(c)->op(op);
-        ASSERT_NE(info, nullptr) << op;
-        info->call(c, arg);
-    }
     void colour(int k) { call(tintaro(), k == 2 ? "c2" : ("color" + std::to_string(k)).c_str()); }
-    void wait(double seconds) { world->run_frames(static_cast<int>(seconds * 60 + 0.5)); }
     bool slot(const std::string& container, int finger) {
         Transform* t = at(container).transform().find_child("finger" + std::to_string(finger));
         if (!t) ADD_FAILURE() << container << " has no slot " << finger;

@@ -23,21 +23,16 @@
 #include "game/makeover/unlock_order.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/catalogue.h"
-#include "tests/support/host_fixture.h"
+#include "tests/makeover/makeover_fixture.h"
 
 namespace lacq::test {
 namespace {
 
 using game::GameManager;
 
-class MakeoverTest : public HostTest {
+class MakeoverTest : public MakeoverSceneTest {
 protected:
     static void SetUpTestSuite() { open_host(540, 960); }
-
-    void SetUp() override {
-        HostTest::SetUp();
-        game::register_scenes(*world);
-    }
 
     // The first run's saved state with `changes` over it, then the scene and its first frame.
     GameManager& start(const std::map<std::string, int>& changes = {}) {
@@ -57,36 +52,10 @@ protected:
         EXPECT_NE(o, nullptr);
         return *o->get<GameManager>();
     }
-    SceneObject& at(const std::string& path) {
-        SceneObject* o = world->find_path(path);
-        if (!o) ADD_FAILURE() << "no object '" << path << "'";
-        return o ? *o : world->create("missing");
-    }
-    bool shown(const std::string& path) { return at(path).active_self(); }
-    // The names of the shown elements of "<prefix>0" ... "<prefix><n-1>".
-    std::vector<int> shown_of(const std::string& prefix, int n) {
-        std::vector<int> out;
-        for (int i = 0; i < n; ++i)
-            if (shown(prefix + std::to_string(i))) out.push_back(i);
-        return out;
-    }
     std::string sprite(const std::string& path) {
         auto* image = at(path).get<ui::Image>();
         return image ? image->sprite.name : "";
     }
-    AudioPlayer& player(const char* name) { return *at(name).get<AudioPlayer>(); }
-    // The sound effect last started: of two in one handler only the second is heard.
-    std::string effect() {
-        const AudioClipRef& clip = player("SoundManager").clip();
-        return clip ? clip->name() : "";
-    }
-    // An operation called by name with its argument, as a widget's binding calls it.
-    static void call(GameManager& gm, const char* op, int arg) {
-        const OpInfo* info = TypeRegistry::global().of(gm)->op(op);
-        ASSERT_NE(info, nullptr) << op;
-        info->call(gm, arg);
-    }
-    void wait(double seconds) { world->run_frames(static_cast<int>(seconds * 60 + 0.5)); }
     static size_t lines_with(size_t since, const std::string& what) {
         size_t n = 0;
         for (const std::string& line : Log::lines_since(since)) n += line.find(what) != std::string::npos;
