@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string_view>
 
+#include "engine/core/file_write.h"
 #include "engine/core/log.h"
 
 namespace lacq {
@@ -287,10 +287,10 @@ bool Image::write_png(const std::string& path) const {
         log_error("{}: nothing to write (empty or unencodable picture)", path);
         return false;
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!file) {
-        log_error("{}: could not write the picture", path);
+    // Through a temporary and a rename, so a reader never meets half a picture.
+    std::string error;
+    if (!write_file_atomically(path, bytes, &error)) {
+        log_error("{}: could not write the picture ({})", path, error);
         return false;
     }
     return true;
