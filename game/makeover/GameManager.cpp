@@ -699,6 +699,10 @@ void GameManager::reflect(scene::Reflector<GameManager>& r) {
     r.op("simple_nail_chcking", &GameManager::simple_nail_chcking);
     r.op("design_lock_checking", &GameManager::design_lock_checking);
     r.op("unlockok", &GameManager::unlockok);
+    r.op("screenShot", &GameManager::screenShot);
+    r.op("LoadTextureToFile", &GameManager::LoadTextureToFile);
+    r.op("shareBtn", &GameManager::shareBtn);
+    r.op("sharetohome", &GameManager::sharetohome);
     r.op("settingBtnPressed", &GameManager::settingBtnPressed);
     r.op("musicBtnPressed", &GameManager::musicBtnPressed);
     r.op("homebtn", &GameManager::homebtn);

@@ -10,7 +10,10 @@
 //  - the rings: a ring design, then a finger marker to put it on;
 //  - the lock badges of its five families and the unlock step of a finished makeover;
 //  - the welcome panel, the guided first makeover (while the saved "tutorial" is 0) and the
-//    in-game menu (settings, sound, home, replay, more games).
+//    in-game menu (settings, sound, home, replay, more games);
+//  - the capture that ends a makeover: the play counter and the unlock, the picture of the
+//    screen without the menu buttons in "abc.png", shown on the picture panel, saved to the
+//    gallery on request, and the unlock panel after it.
 //
 // Its first frame is the scene start: the saved state is read, the badges refreshed and the
 // tutorial or the welcome panel shown. Partners are looked up by name at each use and never
@@ -180,6 +183,12 @@ public:
     void design_lock_checking();
     void unlockok();
 
+    // Capture and share (GameManager_capture.cpp).
+    void screenShot();
+    void LoadTextureToFile();
+    void shareBtn();
+    void sharetohome();
+
     // In-game menu.
     void settingBtnPressed();
     void musicBtnPressed();
@@ -196,6 +205,10 @@ private:
     Routine OK();
     Routine wit();
     Routine nailPopWait();
+    Routine forscreenshot();
+    Routine captureWait();
+    // The six buttons a capture hides: settings, home, replay, more games, sound, capture.
+    void show_menu_buttons(bool shown);
 
     // The locked-item rule after the count: the item sound, then the lock sound and true if
     // badge `no` is shown.

@@ -462,7 +462,7 @@ def top_bar():
     setting = obj("settingBtn", at(110, -110, ROUND, ROUND, anchor=(0, 1)),
                   [image("ui/btn_settings", raycast=True), button(call("settingBtnPressed"))])
     capture = obj("captureBtn", at(-110, -110, ROUND, ROUND, anchor=(1, 1)),
-                  [image("ui/btn_capture", raycast=True), {"type": "Button"}])
+                  [image("ui/btn_capture", raycast=True), button(call("screenShot"))])
     return [menu, setting, capture]
 
 
@@ -721,15 +721,20 @@ def overlays_canvas():
         obj("words", at(0, -250, 760, 110), [text("You unlocked a new item!", 48)]),
         obj("unlockok", at(0, -420, 360, 160), [image("ui/btn_ok", raycast=True), button(call("unlockok"))]),
     ]))
+    # The captured hand fills the card's frame (the screen's shape, letterboxed); under it, save
+    # to the gallery and go on to the unlock panel.
     picture = overlay("screenshotpanel", card("picturecard", "panel/picture", 1000, 1560, [
-        obj("capimg", at(0, 60, 790, 990), [image(None)]),
+        obj("capimg", at(0, 60, 790, 990), [image(None, preserve=True)]),
+        obj("shareBtn", at(-215, -612, 390, 144), [image("ui/btn_save", raycast=True), button(call("shareBtn"))]),
+        obj("sharetohome", at(215, -612, 390, 144), [image("ui/btn_next", raycast=True), button(call("sharetohome"))]),
     ], y=SCREEN_H / 2 + 60))
     waiting = obj("waitingscreen", {"stretch": 0}, [
         image("panel/waiting", raycast=True),
         {"type": "TweenAnimation", "settings": {"type": "Fade", "from": [0, 0, 0], "to": [1, 0, 0], "duration": 0.2}}],
         active=False)
     loading = obj("loading", {"stretch": 0}, [image("panel/loading", raycast=True)], active=False)
-    children = [welcome, ending, apply_all, unlock, picture, waiting, loading]
+    # The unlock panel opens over the picture panel, the waiting overlay over both.
+    children = [welcome, ending, apply_all, picture, unlock, waiting, loading]
     return obj("overlays", None, [{"type": "Canvas", "sort_order": 20}], children)
 
 
