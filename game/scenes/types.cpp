@@ -8,6 +8,7 @@
 #include "game/ads/RemoteConfigManager.h"
 #include "game/makeover/DragingScript.h"
 #include "game/makeover/GameManager.h"
+#include "game/makeover/shooting.h"
 #include "game/makeover/subManager.h"
 #include "game/painting/ColornailManager.h"
 #include "game/painting/EraseProgress.h"
@@ -62,6 +63,7 @@ void register_types() {
     types.add<ScratchDemoUI>("ScratchDemoUI");
     // The makeover scene.
     types.add<GameManager>("GameManager");
+    types.add<shooting>("shooting");
     types.add<subManager>("subManager");
     types.add<DragingScript>("DragingScript");
 }

@@ -41,11 +41,8 @@ protected:
     // The first run's saved state, the tutorial behind the player unless `tutorial` is 0, with
     // colours 5 and 6 unlocked as a few makeovers would.
     void start(int tutorial = 1) {
+        first_run_state(tutorial);
         PrefStore& prefs = world->prefs();
-        prefs.set_int("settingsDone166", 24179);
-        prefs.set_int("tutorial", tutorial);
-        for (const game::CatalogueFamily& f : game::kCatalogueFamilies)
-            for (int i = 0; i < f.count; ++i) prefs.set_int(game::lock_key(f.prefix, i), i >= f.first_locked ? 1 : 0);
         prefs.set_int("color4", 0);
         prefs.set_int("color5", 0);
         world->load_scene_now(game::kMakeoverScene);

@@ -10,7 +10,9 @@
 
 #include "engine/audio/audio_player.h"
 #include "engine/core/type_registry.h"
+#include "engine/prefs/pref_store.h"
 #include "game/scenes/scenes.h"
+#include "game/shell/catalogue.h"
 #include "tests/support/host_fixture.h"
 
 namespace lacq::test {
@@ -20,6 +22,17 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         game::register_scenes(*world);
+    }
+
+    // The saved state of a first run (every lock key as a fresh install has it, no makeover
+    // played) with the tutorial flag given; a test changes keys after it.
+    void first_run_state(int tutorial) {
+        PrefStore& prefs = world->prefs();
+        prefs.set_int("settingsDone166", 24179);
+        prefs.set_int("playingvalue", 0);
+        prefs.set_int("tutorial", tutorial);
+        for (const game::CatalogueFamily& f : game::kCatalogueFamilies)
+            for (int i = 0; i < f.count; ++i) prefs.set_int(game::lock_key(f.prefix, i), i >= f.first_locked ? 1 : 0);
     }
 
     SceneObject& at(const std::string& path) {

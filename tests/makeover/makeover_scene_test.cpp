@@ -36,13 +36,8 @@ protected:
 
     // The first run's saved state with `changes` over it, then the scene and its first frame.
     GameManager& start(const std::map<std::string, int>& changes = {}) {
-        PrefStore& prefs = world->prefs();
-        prefs.set_int("settingsDone166", 24179);
-        prefs.set_int("playingvalue", 0);
-        prefs.set_int("tutorial", 0);
-        for (const game::CatalogueFamily& f : game::kCatalogueFamilies)
-            for (int i = 0; i < f.count; ++i) prefs.set_int(game::lock_key(f.prefix, i), i >= f.first_locked ? 1 : 0);
-        for (const auto& [key, value] : changes) prefs.set_int(key, value);
+        first_run_state(0);
+        for (const auto& [key, value] : changes) world->prefs().set_int(key, value);
         world->load_scene_now(game::kMakeoverScene);
         world->step();
         return manager();
