@@ -1,10 +1,7 @@
 // Atomic file writes: the target is replaced whole or not at all, and nothing is left beside it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,23 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FileSizeLimit;
+using test::listing;
+using test::read_text;
 using test::TempDir;
 
 std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
-
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(FileWrite, ReplacesTheWholeFileAndLeavesNoTemporary) {
     TempDir dir;

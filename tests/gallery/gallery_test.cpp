@@ -2,12 +2,9 @@
 // worker, never over an existing picture, never half-written, each save one log line.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,31 +21,13 @@ namespace lacq::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using test::listing;
+using test::read_text;
 using test::TempDir;
+using test::write_text;
 
 // A picture's bytes as the game writes them: binary, with a NUL and high bytes in it.
 const std::string kPicture = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\xff nails", 8);
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Every entry of a folder, hidden ones too, sorted; empty when the folder does not exist.
-std::vector<std::string> listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class GalleryTest : public ::testing::Test {
 protected:
@@ -255,7 +234,9 @@ TEST(GalleryPicturesFolder, ComesFromTheSettingsThenUserDirsThenHome) {
 TEST(GallerySettingsTest, AValueOfTheWrongTypeKeepsTheDefaultWithOneLine) {
     EXPECT_EQ(GallerySettings::from_json(nlohmann::json{{"pictures_dir", "/srv/art"}}).pictures_dir, "/srv/art");
     size_t first = Log::line_count();
+    Log::set_stderr_enabled(false);
     EXPECT_EQ(GallerySettings::from_json(nlohmann::json{{"pictures_dir", 7}}).pictures_dir, "");
+    Log::set_stderr_enabled(true);
     std::vector<std::string> lines = Log::lines_since(first);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("gallery.pictures_dir"), std::string::npos) << lines[0];
