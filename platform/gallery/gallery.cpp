@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -225,7 +226,7 @@ void Gallery::save(const Job& job) const {
             bool exists = false;
             std::string error;
             if (write_new_file_atomically(target.string(), *bytes, &exists, &error)) {
-                log_info("gallery: saved '{}' as '{}'", source, target.string());
+                log_info("gallery: saved '{}' as '{}'", source, printable_link(target.string()));
                 return;
             }
             if (!exists) return fail(error);
