@@ -41,6 +41,7 @@ class Links;
 class PrimaryAdNetwork;
 class SecondaryAdNetwork;
 class ConsentService;
+class Gallery;
 class RemoteConfig;
 }  // namespace lacq::platform
 
@@ -138,6 +139,7 @@ private:
     std::unique_ptr<platform::RemoteConfig> m_remote_config;
     std::unique_ptr<platform::ConsentService> m_consent;
     std::unique_ptr<platform::AnalyticsService> m_analytics;
+    std::unique_ptr<platform::Gallery> m_gallery;
     std::unique_ptr<platform::PrimaryAdNetwork> m_primary_ads;
     std::unique_ptr<platform::SecondaryAdNetwork> m_secondary_ads;
 };
