@@ -6,7 +6,9 @@
 //   the display     window or offscreen surface with its GL context
 //   RenderSystem, SpriteLibrary, AudioSystem            (for the host's whole life)
 //   Input, SdlEventPump, ui::EventSystem, ui::UiRenderer (for one world: they keep its state)
-//   the platform services                               (for one world; none exists yet)
+//   the platform services                               (for one world: links always; remote configuration,
+//                                                        consent, analytics, both ad networks
+//                                                        and the gallery with a data folder)
 //   the World
 //
 // so the world, and every texture and clip its objects hold, goes before the GL context and
