@@ -2,8 +2,9 @@
 //   (a) frames while a stroke is rubbed with the meter on,
 //   (b) the same frames with no stroke,
 //   (c) the meter's measurement alone (one-texel draw and read-back) for square masks of 270,
-//       540 and 1080 texels and for the demo's own mask, beside a full read-back of the same
-//       mask counted on the CPU, and the meter's largest error against that count.
+//       540 and 1080 texels and for the demo's own mask (each with its top quarter off the
+//       nail), beside a full read-back of the same mask counted on the CPU, and the meter's
+//       largest error against that count.
 // Prints medians and the ratios a/b and meter/frame. Frames end with glFinish, so the GPU
 // work of every frame is inside its time (llvmpipe otherwise defers it to the next sync).
 #include <algorithm>
@@ -64,23 +65,34 @@ int measure(GraphicsDevice& device, game::EraseProgress& meter, const std::share
     return static_cast<int>(std::lround(meter.GetProgress() * 255));
 }
 
-// The CPU's way: the whole mask read back, stamped texels counted.
-size_t cpu_count(GraphicsDevice& device, const std::shared_ptr<RenderTexture>& mask) {
+// The CPU's way: the whole mask read back, the texels on the nail (blue) and the stamped ones
+// among them (red) counted.
+struct Count {
+    size_t stamped = 0, on_nail = 0;
+};
+Count cpu_count(GraphicsDevice& device, const std::shared_ptr<RenderTexture>& mask) {
     device.targets().push(mask);
     Image image = device.targets().read_pixels(0, 0, mask->width(), mask->height());
     device.targets().pop();
-    size_t count = 0;
+    Count count;
     const std::vector<uint8_t>& px = image.pixels();
-    for (size_t i = 0; i < px.size(); i += 4) count += px[i] == 255;
+    for (size_t i = 0; i < px.size(); i += 4) {
+        bool on_nail = px[i + 2] == 255;
+        count.on_nail += on_nail;
+        count.stamped += on_nail && px[i] == 255;
+    }
     return count;
 }
 
+// Stamped with probability p; on the nail below the top quarter, like a nail picture's canvas.
 Image random_mask(int w, int h, double p, std::mt19937& random) {
     Image image(w, h);
     std::bernoulli_distribution coin(p);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (coin(random)) image.set_pixel(x, y, {255, 255, 255, 255});
+        for (int x = 0; x < w; ++x) {
+            uint8_t stamp = coin(random) ? 255 : 0, mark = 4 * y < 3 * h ? 255 : 0;
+            image.set_pixel(x, y, {stamp, stamp, mark, stamp});
+        }
     return image;
 }
 
@@ -169,18 +181,17 @@ int main() {
         std::printf("(c) meter with %s.shader\n", shader);
         for (const Size& size : sizes) {
             auto mask = RenderTexture::create(size.w, size.h);
-            const double total = static_cast<double>(size.w) * size.h;
             double worst = 0;
             bool exact_ends = true;
             for (double p : {0.0, 1.0, 0.003, 0.25, 0.5, 0.75, 0.97, 0.999}) {
                 mask->upload(random_mask(size.w, size.h, p, random));
-                size_t count = cpu_count(device, mask);
+                Count count = cpu_count(device, mask);
                 int level = measure(device, *demo.meter, mask);
-                double error = std::abs(level / 255.0 - static_cast<double>(count) / total);
+                double error = std::abs(level / 255.0 - static_cast<double>(count.stamped) / count.on_nail);
                 worst = std::max(worst, error);
                 if (p == 0.0 && level != 0) exact_ends = false;
                 if (p == 1.0 && level != 255) exact_ends = false;
-                if (p != 1.0 && count < static_cast<size_t>(total) && level == 255) exact_ends = false;
+                if (p != 1.0 && count.stamped < count.on_nail && level == 255) exact_ends = false;
             }
             mask->upload(random_mask(size.w, size.h, 0.5, random));
             std::vector<double> meter_ms, cpu_ms;

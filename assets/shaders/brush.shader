@@ -1,8 +1,9 @@
-// A brush stamp into a scratch mask, drawn with opaque white vertex colour. Alpha keeps the
-// brush shape's soft coverage, which the mask shader fades the covering by; red is a hard
+// A brush stamp into a scratch mask, drawn with opaque white vertex colour. Green and alpha keep
+// the brush shape's soft coverage, which the mask shader fades the covering by; red is a hard
 // "stamped" flag (coverage of at least one half), exactly 0 or 1, which the progress shader
-// counts. Max blending keeps the larger value in every channel, so a stamp never removes
-// coverage and stamping the same place again changes nothing.
+// counts. Blue is the mask's "on the nail" mark (nail_area.shader) and the brush writes 0 there.
+// Max blending keeps the larger value in every channel, so a stamp never removes coverage nor
+// the mark, and stamping the same place again changes nothing.
 #blend max
 #shader vertex
 #version 300 es
@@ -28,5 +29,5 @@ out vec4 o_color;
 void main() {
     float coverage = texture(_MainTex, v_uv).a * v_alpha * _Color.a;
     float stamped = step(0.5, coverage);
-    o_color = vec4(stamped, coverage, coverage, coverage);
+    o_color = vec4(stamped, coverage, 0.0, coverage);
 }

@@ -1,9 +1,13 @@
-// The stamped fraction of a scratch mask (_MainTex), written into red of the one texel the
-// meter draws: floor(stamped × 255 / total) / 255, so an untouched mask reads exactly 0, only a
-// fully stamped one reads 255, and anything between is at most 1/255 below the exact fraction.
+// The stamped share of the nail in a scratch mask (_MainTex), written into red of the one texel
+// the meter draws. Only the texels on the nail count: those the surface marked in blue when it
+// made the mask (nail_area.shader: where its covering is at least half opaque), so the empty
+// canvas around the nail picture neither holds the meter back nor has to be rubbed. Of the
+// marked texels (total) the stamped ones (red) are counted, and floor(stamped × 255 / total) / 255
+// is written, 0 when nothing is marked: an untouched nail reads exactly 0, only a fully stamped
+// one reads 255, and anything between is at most 1/255 below the exact fraction.
 //
-// Stamped texels are counted, not averaged (an average rounds up to 255 from 99.8 %): the brush
-// leaves red exactly 0 or 1, and every texel is fetched once.
+// Texels are counted, not averaged (an average rounds up to 255 from 99.8 %): the brush leaves
+// red exactly 0 or 1, the mark is exactly 0 or 1, and every texel is fetched once for both sums.
 //
 // Speed: the target is one texel, so one fragment does all the work, and a single fragment is
 // slow on a software rasteriser. But its 2 × 2 quad is shaded alongside it (the neighbours
@@ -34,67 +38,70 @@ precision highp int;
 uniform highp sampler2D _MainTex;
 out vec4 o_color;
 
-// Eight texels of a row from (X, Y) on; the brush leaves red exactly 0 or 1.
-#define F8(X, Y) (texelFetch(_MainTex, ivec2(X, Y), 0).r + texelFetch(_MainTex, ivec2(X + 1, Y), 0).r + \
-    texelFetch(_MainTex, ivec2(X + 2, Y), 0).r + texelFetch(_MainTex, ivec2(X + 3, Y), 0).r + \
-    texelFetch(_MainTex, ivec2(X + 4, Y), 0).r + texelFetch(_MainTex, ivec2(X + 5, Y), 0).r + \
-    texelFetch(_MainTex, ivec2(X + 6, Y), 0).r + texelFetch(_MainTex, ivec2(X + 7, Y), 0).r)
+// One texel's (stamped on the nail, on the nail): red × blue and blue, each exactly 0 or 1.
+vec2 tally(int x, int y) {
+    vec4 m = texelFetch(_MainTex, ivec2(x, y), 0);
+    return m.rb * m.b;
+}
+
+// Eight texels of a row from (X, Y) on.
+#define F8(X, Y) (tally(X, Y) + tally(X + 1, Y) + tally(X + 2, Y) + tally(X + 3, Y) + \
+    tally(X + 4, Y) + tally(X + 5, Y) + tally(X + 6, Y) + tally(X + 7, Y))
 
 // Eight texels of a column from (X, Y) up.
-#define G8(X, Y) (texelFetch(_MainTex, ivec2(X, Y), 0).r + texelFetch(_MainTex, ivec2(X, Y + 1), 0).r + \
-    texelFetch(_MainTex, ivec2(X, Y + 2), 0).r + texelFetch(_MainTex, ivec2(X, Y + 3), 0).r + \
-    texelFetch(_MainTex, ivec2(X, Y + 4), 0).r + texelFetch(_MainTex, ivec2(X, Y + 5), 0).r + \
-    texelFetch(_MainTex, ivec2(X, Y + 6), 0).r + texelFetch(_MainTex, ivec2(X, Y + 7), 0).r)
+#define G8(X, Y) (tally(X, Y) + tally(X, Y + 1) + tally(X, Y + 2) + tally(X, Y + 3) + \
+    tally(X, Y + 4) + tally(X, Y + 5) + tally(X, Y + 6) + tally(X, Y + 7))
 
-// Stamped texels of row y in its whole runs of 32, unrolled by hand.
-float row_count(ivec2 size, int y) {
+// The counts of row y in its whole runs of 32, unrolled by hand.
+vec2 row_count(ivec2 size, int y) {
     int full = size.x / 32 * 32;
-    float row = 0.0;
+    vec2 row = vec2(0.0);
     for (int x = 0; x < full; x += 32) row += F8(x, y) + F8(x + 8, y) + F8(x + 16, y) + F8(x + 24, y);
     return row;
 }
 
-// Stamped texels right of the whole runs (at most 31 columns), column by column, so that the
+// The counts right of the whole runs (at most 31 columns), column by column, so that the
 // remainder costs a few hundred iterations rather than up to 31 more for every row. The
 // columns are dealt out like the rows: this lane takes every third from `part` on.
-float tail_count(ivec2 size, int part) {
+vec2 tail_count(ivec2 size, int part) {
     int full_x = size.x / 32 * 32, full_y = size.y / 32 * 32;
     int turns = (size.x - full_x + 2) / 3;
-    float tail = 0.0;
+    vec2 tail = vec2(0.0);
     for (int i = 0; i < turns; ++i) {
         int x = full_x + 3 * i + part;
         int xx = min(x, size.x - 1);
-        float column = 0.0;
+        vec2 column = vec2(0.0);
         for (int y = 0; y < full_y; y += 32) column += G8(xx, y) + G8(xx, y + 8) + G8(xx, y + 16) + G8(xx, y + 24);
-        for (int y = full_y; y < size.y; ++y) column += texelFetch(_MainTex, ivec2(xx, y), 0).r;
+        for (int y = full_y; y < size.y; ++y) column += tally(xx, y);
         tail += float(x < size.x && part < 3) * column;
     }
     return tail;
 }
 
-// Integers at the end: count × 255 reaches 3 × 10^8 for a 1080 × 1080 mask, past a float's
-// exact range but well inside a 32-bit int. Rounded down, so only a full count gives 255.
-vec4 level_of(float count, int total) {
-    int level = int(count + 0.5) * 255 / total;
+// Integers at the end: stamped × 255 reaches 3 × 10^8 for a 1080 × 1080 mask, past a float's
+// exact range but well inside a 32-bit int. Rounded down, so only a full count gives 255; a
+// mask with nothing on the nail reads 0.
+vec4 level_of(vec2 count) {
+    int stamped = int(count.x + 0.5), total = int(count.y + 0.5);
+    int level = total > 0 ? stamped * 255 / total : 0;
     return vec4(float(level) / 255.0, 0.0, 0.0, 1.0);
 }
 
 void main() {
     ivec2 size = textureSize(_MainTex, 0);
-    int total = size.x * size.y;
-    if (total <= 0) {
+    if (size.x * size.y <= 0) {
         o_color = vec4(0.0);
         return;
     }
     ivec2 lane = ivec2(gl_FragCoord.xy) & 1;
     int part = lane.x + 2 * lane.y;  // 0, 1 or 2; the fourth lane's count is never read
     int turns = (size.y + 2) / 3;
-    float count = 0.0;
+    vec2 count = vec2(0.0);
     for (int i = 0; i < turns; ++i) {
         int y = 3 * i + part;
         // Out of range rows are counted at the last row and weighed 0, so every lane loops alike.
         count += float(y < size.y && part < 3) * row_count(size, min(y, size.y - 1));
     }
     count += tail_count(size, part);
-    o_color = level_of(3.0 * count + dFdx(count) + dFdy(count), total);
+    o_color = level_of(3.0 * count + dFdx(count) + dFdy(count));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What the two erase progress meters (EraseProgress, nailProgress) share: while their surface
 // has a stroke in progress, draw the surface's whole mask through its progress material into a
-// one-texel target, read the texel back and announce its red channel as the stamped fraction.
+// one-texel target, read the texel back and announce its red channel as the stamped fraction
+// of the nail (the mask's texels marked as on the nail; see ScratchSurfaceBase).
 // The first time it reads exactly 1 the meter raises OnCompleted and latches: from then on it
 // raises nothing, even for a fresh mask, and GetProgress() stays 1.
 //

@@ -8,15 +8,34 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics_device.h"
+#include "engine/render/immediate.h"
 #include "engine/render/material.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shader.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 
 namespace lacq::game {
+
+namespace {
+
+// One quad of `rect` showing the texture's `t`, into the list being built.
+void quad(Immediate& gl, Rect rect, Rect t) {
+    gl.tex_coord(t.x, t.y + t.height);
+    gl.vertex(rect.x, rect.y + rect.height, 0);
+    gl.tex_coord(t.x + t.width, t.y + t.height);
+    gl.vertex(rect.x + rect.width, rect.y + rect.height, 0);
+    gl.tex_coord(t.x + t.width, t.y);
+    gl.vertex(rect.x + rect.width, rect.y, 0);
+    gl.tex_coord(t.x, t.y);
+    gl.vertex(rect.x, rect.y, 0);
+}
+
+}  // namespace
 
 void ScratchSurfaceBase::start() {
     GetScratchBounds();
@@ -75,6 +94,44 @@ void ScratchSurfaceBase::CreateRenderTexture() {
     if (Progress) Progress->set_texture(MainTexProperty, mask);
     thisCamera->set_target_texture(mask);
     renderTexture = std::move(mask);
+    m_nail_area_pending = true;
+}
+
+const Texture* ScratchSurfaceBase::covering_texture() const {
+    if (!Surface) return nullptr;
+    // Looked up when marking: the colour choice may move the surface to another host.
+    SceneObject& host = Surface->object();
+    if (auto* image = host.get<ui::Image>()) return image->sprite.texture.get();
+    if (auto* sprite = host.get<SpriteRenderer>()) return sprite->sprite.texture.get();
+    if (auto* renderer = host.get<Renderer>()) return renderer->main_texture();
+    return nullptr;
+}
+
+void ScratchSurfaceBase::mark_nail_area() {
+    m_nail_area_pending = false;
+    RenderSystem* render = world().system<RenderSystem>();
+    if (!render) return;
+    if (!m_nail_area) {
+        m_nail_area = std::make_shared<Material>(render->shaders().get(NailAreaShader));
+        if (!m_nail_area->shader()->valid())
+            log_error("Scratch surface '{}': shader '{}' is not usable; the meter counts the whole mask",
+                      object().name(), NailAreaShader);
+    }
+    const Texture* covering = covering_texture();
+    if (!covering || !m_nail_area->shader()->valid()) {
+        render->device().targets().clear({0, 0, 1, 0});
+        return;
+    }
+    // The covering at the texture coordinates the mask shader samples the mask at.
+    Immediate& gl = render->device().immediate();
+    gl.push_matrix();
+    gl.load_ortho();
+    m_nail_area->set_pass(0, covering);
+    gl.begin_quads();
+    gl.color(Color::white());
+    quad(gl, {0, 0, 1, 1}, {0, 0, 1, 1});
+    gl.end();
+    gl.pop_matrix();
 }
 
 void ScratchSurfaceBase::update() {
@@ -149,6 +206,8 @@ void ScratchSurfaceBase::on_post_render() {
         if (RenderSystem* render = world().system<RenderSystem>()) render->device().targets().clear(Color::clear());
         isFirstFrame = false;
     }
+    // Before any stamp, so the mask is still transparent where the mark is drawn.
+    if (m_nail_area_pending) mark_nail_area();
     if (!isScratching) return;
     if (!stamping_allowed()) return;
     if ((eraseStartPosition - eraseEndPosition).sqr_length() < 9.99999944e-11f) ScratchHole();
@@ -199,16 +258,7 @@ void ScratchSurfaceBase::ScratchLine() {
 }
 
 void ScratchSurfaceBase::DrawQuad(Rect rect) {
-    Immediate& gl = world().system<RenderSystem>()->device().immediate();
-    const Rect& t = textureRect;
-    gl.tex_coord(t.x, t.y + t.height);
-    gl.vertex(rect.x, rect.y + rect.height, 0);
-    gl.tex_coord(t.x + t.width, t.y + t.height);
-    gl.vertex(rect.x + rect.width, rect.y + rect.height, 0);
-    gl.tex_coord(t.x + t.width, t.y);
-    gl.vertex(rect.x + rect.width, rect.y, 0);
-    gl.tex_coord(t.x, t.y);
-    gl.vertex(rect.x, rect.y, 0);
+    quad(world().system<RenderSystem>()->device().immediate(), rect, textureRect);
 }
 
 }  // namespace lacq::game

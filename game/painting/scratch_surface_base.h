@@ -4,6 +4,12 @@
 // receives the mask as "_MaskTex" and erases the covering where it is stamped; the progress
 // material receives the same mask as "_MainTex" for the meter.
 //
+// Mask channels: red is the brush's hard "stamped" flag, green and alpha its soft coverage, and
+// blue marks the texels on the nail (where the covering the host shows is at least half
+// opaque), the only ones the meter counts. The mark is drawn into every fresh mask the next
+// time the camera renders, before any stamp, so a covering the host is given right after the
+// mask was made (as the colour choice does) is the one measured.
+//
 // Contract: the component sits on a scene object that also carries a camera, which renders
 // into the mask without clearing it and without drawing scene content (the scene sets
 // clear_flags = Nothing and culling_mask = 0). The set-up controller fills MainCamera (if the
@@ -29,6 +35,7 @@ class Camera;
 class Material;
 class Renderer;
 class RenderTexture;
+class Texture;
 class Transform;
 namespace ui {
 class RectTransform;
@@ -44,6 +51,8 @@ public:
 
     static constexpr const char* MaskTexProperty = "_MaskTex";
     static constexpr const char* MainTexProperty = "_MainTex";
+    // Marks the texels on the nail in a fresh mask (blue).
+    static constexpr const char* NailAreaShader = "nail_area";
 
     Ref<Camera> MainCamera;
     Transform* Surface = nullptr;
@@ -83,8 +92,9 @@ public:
     void on_post_render() override;
 
 protected:
-    // Builds a new, transparent mask and binds it to the camera and both materials. On a
-    // scene object without a camera it logs "Camera not found!" and keeps the old mask.
+    // Builds a new, transparent mask and binds it to the camera and both materials; its texels
+    // on the nail are marked when the camera next renders. On a scene object without a camera
+    // it logs "Camera not found!" and keeps the old mask.
     void CreateRenderTexture();
 
     // Whether stamps may be drawn this frame; strokes are tracked either way.
@@ -99,10 +109,19 @@ protected:
     void DrawQuad(Rect rect);
 
 private:
+    // The picture the host draws the mask over, or null when it shows none of its own.
+    const Texture* covering_texture() const;
+    // Marks blue in the bound, still unstamped mask: 1 where the covering is at least half
+    // opaque, 0 elsewhere; 1 everywhere when the host shows no picture (or the shader for it
+    // is not usable, which is logged), so the whole mask counts.
+    void mark_nail_area();
     // Centres a stamp of the brush's texel size on an image point.
     void draw_stamps(const std::function<void(Vec2 brush)>& emit);
     void stamp_at(Vec2 centre, Vec2 brush);
     Vec2 brush_size() const;
+
+    std::shared_ptr<Material> m_nail_area;  // made on first use, with NailAreaShader
+    bool m_nail_area_pending = false;       // the current mask is not marked yet
 };
 
 }  // namespace lacq::game

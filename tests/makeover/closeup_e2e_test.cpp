@@ -36,10 +36,11 @@ TEST(CloseupEndToEnd, TheDemoPaintsTheTutorialsNailThenThreeFingersOfASecondMake
         if (a.contains("hit")) hits.push_back(a["hit"].get<std::string>());
         if (a.contains("found")) found.push_back(a);
     }
-    // Half the nail rubbed, then all of it, in the tutorial's format and then in play's; the
-    // second finger's nail is measured afresh.
-    EXPECT_EQ(values, (std::vector<std::string>{"Nail Polish Progress: 54%", "Nail Polish Progress: 100%",
-                                                "Nail Polish Progress: 54 %", "Nail Polish Progress: 100 %",
+    // The upper half of the nail's canvas rubbed, then all of it, in the tutorial's format and
+    // then in play's; the second finger's nail is measured afresh. Only the nail counts, and
+    // the upper half of the canvas holds its tip and the empty part above it: 36 % of the nail.
+    EXPECT_EQ(values, (std::vector<std::string>{"Nail Polish Progress: 36%", "Nail Polish Progress: 100%",
+                                                "Nail Polish Progress: 36 %", "Nail Polish Progress: 100 %",
                                                 "Nail Polish Progress: 100 %"}));
     const std::vector<std::string> expected_hits = {
         "maincanvas/footer/footersliderSelection_0", "tutorialCanvas/tutSkinSlider/tutSkin_1",

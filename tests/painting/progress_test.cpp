@@ -16,12 +16,16 @@
 namespace lacq::test {
 namespace {
 
-// A mask with the given texels stamped the way the brush leaves them (red 255).
-Image mask_image(int w, int h, const std::vector<bool>& stamped_texels) {
+// A mask as the surface and the brush leave it: blue marks the texels on the nail (every texel
+// unless `on_nail` is given), and a stamped texel has red, green and alpha 255.
+Image mask_image(int w, int h, const std::vector<bool>& stamped_texels, const std::vector<bool>& on_nail = {}) {
     Image image(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (stamped_texels[static_cast<size_t>(y * w + x)]) image.set_pixel(x, y, {255, 255, 255, 255});
+        for (int x = 0; x < w; ++x) {
+            size_t i = static_cast<size_t>(y * w + x);
+            uint8_t stamp = stamped_texels[i] ? 255 : 0, mark = on_nail.empty() || on_nail[i] ? 255 : 0;
+            image.set_pixel(x, y, {stamp, stamp, mark, stamp});
+        }
     return image;
 }
 
@@ -118,6 +122,61 @@ TEST_F(ProgressMeterTest, RubbingRaisesProgressThroughTheRealBrush) {
     EXPECT_EQ(std::lround(last * 255), stamped_texels * 255 / 4096);
 }
 
+// A 64 × 64 covering shaped like a nail picture in its canvas: opaque below row 48, above it
+// only a faint shadow (alpha 60) that the player does not see as nail.
+Sprite nail_shaped_covering() {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) px.insert(px.end(), {240, 190, 200, static_cast<uint8_t>(y < 48 ? 255 : 60)});
+    Sprite sprite;
+    sprite.texture = Texture::from_pixels(64, 64, px);
+    sprite.rect = {0, 0, 64, 64};
+    return sprite;
+}
+
+// Colour 1 chosen the way the palette does it: a fresh mask first, the covering put on the host
+// after it. Rubbing rows (16-texel brush, each row covers 8 texels either side) then reads what
+// share of the covering's opaque part was stamped; the faint part counts for nothing.
+TEST_F(PaintingTest, MeterCountsOnlyTheOpaquePartOfTheCovering) {
+    struct Case {
+        const char* what;
+        std::vector<float> rows;
+        int level;
+    };
+    const Case cases[] = {
+        {"the opaque part", {8, 24, 40}, 255},
+        {"a third of it", {8}, 85},
+        {"only the faint top", {56}, 0},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        Scene s = build_scene({.size = {64, 64}, .brush = 16, .meter = true});
+        world->step();
+        s.manager->ScratchSurfaceSprite = nail_shaped_covering();
+        s.manager->color1();
+        ASSERT_EQ(s.host->get<ui::Image>()->sprite.texture, s.manager->ScratchSurfaceSprite.texture);
+        // Left to right along each row and back to the start of the next: every stamp stays
+        // within 8 texels of the rows.
+        bool first = true;
+        for (float y : c.rows) {
+            for (float x : {-8.0f, 72.0f}) {
+                if (first) press(at({x, y}));
+                else move(at({x, y}));
+                first = false;
+                world->step();
+            }
+            move(at({-8, y}));
+            world->step();
+        }
+        Image mask = read(s.surface->renderTexture);
+        EXPECT_GT(stamped_count(mask), 0) << c.what;
+        for (int y : {0, 47, 48, 63}) EXPECT_EQ(mask.pixel(5, y).b, y < 48 ? 255 : 0) << c.what << ": the mark at row " << y;
+        EXPECT_EQ(std::lround(s.meter->GetProgress() * 255), c.level) << c.what;
+        release(at({-8, c.rows.back()}));
+        world->step();
+    }
+}
+
 TEST_F(PaintingTest, MeterWithoutCameraIsLogged) {
     size_t first = Log::line_count();
     Scene s = build_scene({.meter = true, .meter_camera = false});
@@ -189,8 +248,10 @@ protected:
 };
 
 // Counted against the CPU for odd and even sizes up to 1080 × 1080 (which llvmpipe's loop limit
-// would cut short without the unrolled inner loop: a fully stamped mask must read 255).
-TEST_F(PaintingShaderTest, ProgressCountsStampedTexelsAndRoundsDown) {
+// would cut short without the unrolled inner loop: a fully stamped mask must read 255): first
+// with every texel on the nail, then with only part of the mask marked as the nail, where the
+// stamped texels off it count for nothing.
+TEST_F(PaintingShaderTest, ProgressCountsStampedTexelsOnTheNailAndRoundsDown) {
     struct Size {
         int w, h;
     };
@@ -200,25 +261,38 @@ TEST_F(PaintingShaderTest, ProgressCountsStampedTexelsAndRoundsDown) {
             const size_t total = static_cast<size_t>(size.w) * static_cast<size_t>(size.h);
             auto mask = RenderTexture::create(size.w, size.h);
             mask->set_filter(FilterMode::Bilinear);
-            auto check = [&](const std::vector<bool>& texels, const char* what) {
-                size_t count = 0;
-                for (bool b : texels) count += b;
-                mask->upload(mask_image(size.w, size.h, texels));
-                int expected = static_cast<int>(count * 255 / total);
-                EXPECT_EQ(measure(shader, mask), expected)
-                    << shader << " " << size.w << "x" << size.h << " " << what << ": " << count << " of " << total;
+            auto check = [&](const std::vector<bool>& texels, const std::vector<bool>& nail, const char* what) {
+                size_t count = 0, marked = 0;
+                for (size_t i = 0; i < total; ++i) {
+                    bool on = nail.empty() || nail[i];
+                    marked += on;
+                    count += on && texels[i];
+                }
+                mask->upload(mask_image(size.w, size.h, texels, nail));
+                int expected = marked == 0 ? 0 : static_cast<int>(count * 255 / marked);
+                EXPECT_EQ(measure(shader, mask), expected) << shader << " " << size.w << "x" << size.h << " " << what
+                                                           << ": " << count << " of " << marked;
             };
-            check(std::vector<bool>(total, false), "untouched");
-            check(std::vector<bool>(total, true), "full");
-            std::vector<bool> last_missing(total, true);
-            last_missing.back() = false;
-            if (total > 1) check(last_missing, "last texel unstamped");
-            for (double p : {0.1, 0.5, 0.97}) {
+            auto coin_flips = [&](double p) {
                 std::bernoulli_distribution coin(p);
                 std::vector<bool> texels(total);
                 for (size_t i = 0; i < total; ++i) texels[i] = coin(random);
-                check(texels, "random");
-            }
+                return texels;
+            };
+            const std::vector<bool> none(total, false), all(total, true), whole_mask;
+            check(none, whole_mask, "untouched");
+            check(all, whole_mask, "full");
+            std::vector<bool> last_missing(total, true);
+            last_missing.back() = false;
+            if (total > 1) check(last_missing, whole_mask, "last texel unstamped");
+            for (double p : {0.1, 0.5, 0.97}) check(coin_flips(p), whole_mask, "random");
+
+            std::vector<bool> nail = coin_flips(0.7), off_nail(total);
+            for (size_t i = 0; i < total; ++i) off_nail[i] = !nail[i];
+            check(nail, nail, "the nail stamped, nothing else");
+            check(off_nail, nail, "stamped only off the nail");
+            check(all, none, "nothing on the nail");
+            check(coin_flips(0.5), nail, "random on part of the mask");
         }
     }
 }

@@ -107,8 +107,54 @@ TEST_F(ScratchDemoTest, SpriteHostRevealsThePolishThroughTheCamera) {
     Image after = shot("scratch_demo_sprite_after");
     EXPECT_TRUE(near(after.pixel(270, 480), polish_only.pixel(270, 480)));
     EXPECT_TRUE(near(after.pixel(270, 600), before.pixel(270, 600)));
-    EXPECT_GT(demo.sprite_meter->GetProgress(), 0.05f);
-    EXPECT_LT(demo.sprite_meter->GetProgress(), 0.5f);
+    // The brush's band is 60 % of the canvas's height across its middle: most of the nail, but
+    // not its tip nor its cuticle.
+    EXPECT_GT(demo.sprite_meter->GetProgress(), 0.5f);
+    EXPECT_LT(demo.sprite_meter->GetProgress(), 0.9f);
+}
+
+// A player rubs the nail they see and nothing around it: rows 8 pixels apart from the nail's
+// left edge to its right one, the edges found where the polish shows on the backdrop. That
+// paints the whole visible nail and completes the meter; the empty canvas above the nail
+// picture is left alone and is not needed.
+TEST_F(ScratchDemoTest, RubbingOnlyTheVisibleNailCompletesIt) {
+    ScratchDemo demo = load_scratch_demo(*world);
+    ASSERT_NE(demo.meter, nullptr);
+    demo.host->set_active(false);
+    Image polish_only = shot("scratch_demo_nail_polish");
+    demo.polish->set_active(false);
+    Image backdrop = shot("scratch_demo_nail_backdrop");
+    demo.polish->set_active(true);
+    demo.host->set_active(true);
+    world->step();
+
+    bool down = false;
+    int top = 0;
+    for (int y = 300; y <= 660; y += 8) {
+        std::vector<int> nail;
+        for (int x = 150; x <= 390; ++x)
+            if (!near(polish_only.pixel(x, y), backdrop.pixel(x, y), 12)) nail.push_back(x);
+        if (nail.empty()) continue;
+        top = y;
+        for (int x : {nail.front(), nail.back()}) {
+            Vec2 p{static_cast<float>(x), static_cast<float>(y)};
+            if (!down) press(p);
+            else move(p);
+            down = true;
+            world->step();
+        }
+    }
+    ASSERT_TRUE(down) << "the polish shows on the screen";
+    Image after = shot("scratch_demo_nail_after");
+    release({270, static_cast<float>(top)});
+    world->step();
+
+    EXPECT_LT(top, 570) << "the nail's tip is well below the top of its canvas (y 652)";
+    for (Vec2 p : {Vec2{270, 480}, Vec2{200, 400}, Vec2{270, static_cast<float>(top - 4)}})
+        EXPECT_TRUE(near(after.pixel(static_cast<int>(p.x), static_cast<int>(p.y)),
+                         polish_only.pixel(static_cast<int>(p.x), static_cast<int>(p.y))))
+            << "painted at " << p.x << "," << p.y;
+    EXPECT_EQ(demo.meter->GetProgress(), 1.0f);
 }
 
 }  // namespace
