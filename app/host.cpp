@@ -17,6 +17,7 @@
 #include "platform/ads/primary_ad_network.h"
 #include "platform/ads/secondary_ad_network.h"
 #include "platform/analytics/analytics_service.h"
+#include "platform/gallery/gallery.h"
 #include "platform/links/links.h"
 #include "platform/consent/consent_service.h"
 #include "platform/remote_config/remote_config.h"
@@ -116,6 +117,7 @@ World& Host::reset_world() {
 void Host::drop_world() {
     m_secondary_ads.reset();
     m_primary_ads.reset();
+    m_gallery.reset();
     m_analytics.reset();
     m_consent.reset();
     m_remote_config.reset();
@@ -201,6 +203,8 @@ void Host::create_platform_services() {
     m_analytics = std::make_unique<platform::AnalyticsService>(
         world, platform::AnalyticsSettings::from_json(m_settings.json("analytics")));
     world.provide(*m_analytics);
+    m_gallery = std::make_unique<platform::Gallery>(platform::GallerySettings::from_json(m_settings.json("gallery")));
+    world.provide(*m_gallery);
     platform::HouseAdsSettings house_ads = platform::HouseAdsSettings::from_json(m_settings.json("house_ads"));
     m_primary_ads = std::make_unique<platform::PrimaryAdNetwork>(world, house_ads);
     m_primary_ads->set_link_opener([app](const std::string& url) { app->open_url(url); });

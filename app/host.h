@@ -6,7 +6,9 @@
 //   the display     window or offscreen surface with its GL context
 //   RenderSystem, SpriteLibrary, AudioSystem            (for the host's whole life)
 //   Input, SdlEventPump, ui::EventSystem, ui::UiRenderer (for one world: they keep its state)
-//   the platform services                               (for one world; none exists yet)
+//   the platform services                               (for one world: links always; remote configuration,
+//                                                        consent, analytics, both ad networks
+//                                                        and the gallery with a data folder)
 //   the World
 //
 // so the world, and every texture and clip its objects hold, goes before the GL context and
@@ -41,6 +43,7 @@ class Links;
 class PrimaryAdNetwork;
 class SecondaryAdNetwork;
 class ConsentService;
+class Gallery;
 class RemoteConfig;
 }  // namespace lacq::platform
 
@@ -138,6 +141,7 @@ private:
     std::unique_ptr<platform::RemoteConfig> m_remote_config;
     std::unique_ptr<platform::ConsentService> m_consent;
     std::unique_ptr<platform::AnalyticsService> m_analytics;
+    std::unique_ptr<platform::Gallery> m_gallery;
     std::unique_ptr<platform::PrimaryAdNetwork> m_primary_ads;
     std::unique_ptr<platform::SecondaryAdNetwork> m_secondary_ads;
 };

@@ -21,6 +21,7 @@
 #include "game/makeover/unlock_order.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/SoundManager.h"
+#include "platform/gallery/gallery.h"
 
 namespace lacq::game {
 namespace {
@@ -109,6 +110,11 @@ void GameManager::show_menu_buttons(bool shown) {
 
 void GameManager::shareBtn() {
     if (SoundManager* s = sounds()) s->ButtonSoundClip();
+    // Copied on the gallery's worker; whether it worked is only logged.
+    if (auto* gallery = world().service<platform::Gallery>())
+        gallery->save_image(picture_path(world()), "Lacqueria", "My Art");
+    else
+        log_info("GameManager.shareBtn: no gallery in this run, so the picture stays in the data folder");
 }
 
 void GameManager::sharetohome() {

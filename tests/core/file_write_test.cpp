@@ -1,41 +1,24 @@
 // Atomic file writes: the target is replaced whole or not at all, and nothing is left beside it.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/file_write.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace lacq {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileSizeLimit;
+using test::listing;
+using test::read_text;
 using test::TempDir;
 
 std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
-
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(FileWrite, ReplacesTheWholeFileAndLeavesNoTemporary) {
     TempDir dir;
@@ -45,26 +28,6 @@ TEST(FileWrite, ReplacesTheWholeFileAndLeavesNoTemporary) {
     EXPECT_EQ(read_text(target), "short");
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"abc.png"});
 }
-
-// A full disk, made with a file-size limit so it works for root too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-};
 
 TEST(FileWrite, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     TempDir dir;

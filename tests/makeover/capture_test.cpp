@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "game/makeover/GameManager.h"
 #include "game/makeover/shooting.h"
 #include "tests/makeover/makeover_fixture.h"
+#include "platform/gallery/gallery.h"
 #include "tests/support/temp_dir.h"
 
 namespace lacq::test {
@@ -149,9 +149,7 @@ TEST_F(CaptureTest, ASecondCaptureReplacesTheFileAndThePictureAndLeavesNothingBe
     EXPECT_EQ(shown_picture().texture, gm.load_s01_texture);
     EXPECT_NE(fs::file_size(picture_file()), first_size);
     EXPECT_EQ(world->prefs().get_int("playingvalue"), 4);
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(folder.path())) files.push_back(e.path().filename().string());
-    EXPECT_EQ(files, std::vector<std::string>{"abc.png"});
+    EXPECT_EQ(listing(folder.path()), std::vector<std::string>{"abc.png"});
 }
 
 TEST_F(CaptureTest, APictureThatCannotBeReadKeepsThePreviousOneAndGivesTheMenuBack) {
@@ -176,7 +174,7 @@ TEST_F(CaptureTest, APictureThatCannotBeReadKeepsThePreviousOneAndGivesTheMenuBa
         world->step();  // the new picture is written at the end of this frame
         std::uintmax_t size = fs::file_size(picture_file());
         if (c.truncate) fs::resize_file(picture_file(), size / 2);
-        else std::ofstream(picture_file(), std::ios::trunc) << "not a picture";
+        else write_text(picture_file(), "not a picture");
         size_t first = Log::line_count();
         wait(0.6);
         std::string log = log_since(first);
@@ -209,6 +207,27 @@ TEST_F(CaptureTest, TheUnlockPanelOpensAfterEveryCaptureAndItsOkLeadsToTheMenu) 
     world->step();
     world->step();
     EXPECT_EQ(world->scene_index(), game::kMainMenuScene);
+}
+
+TEST_F(CaptureTest, SaveToGalleryCopiesTheLatestPictureIntoTheAlbumWithoutReplacingEarlierOnes) {
+    TempDir pictures;
+    platform::Gallery gallery(platform::GallerySettings{pictures.path().string()});
+    world->provide(gallery);
+    GameManager& gm = start(5);
+    fs::path album = pictures.path() / "Lacqueria";
+    for (const char* background_change : {"first", "second"}) {
+        SCOPED_TRACE(background_change);
+        gm.bg_img_change(background_change[0] == 'f' ? 1 : 2);
+        gm.screenShot();
+        wait(0.6);
+        call(gm, "shareBtn");
+        EXPECT_EQ(effect(), "button");
+        gallery.wait_idle();
+    }
+    ASSERT_TRUE(fs::exists(album / "My Art.png"));
+    ASSERT_TRUE(fs::exists(album / "My Art 2.png"));
+    EXPECT_NE(read_text(album / "My Art.png"), read_text(album / "My Art 2.png"));
+    EXPECT_EQ(read_text(album / "My Art 2.png"), read_text(picture_file()));
 }
 
 // --- the rectangle capture ---------------------------------------------------------------

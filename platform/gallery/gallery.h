@@ -1,0 +1,62 @@
+#pragma once
+// Saving the player's pictures into the user's pictures folder, each album a folder of its own
+// under it. The game asks and never waits: save_image() queues the copy for the gallery's one
+// worker thread and returns at once, and nothing is reported back but the log, one line a
+// save (where the picture went, or which file failed and why).
+//
+// A save never replaces a picture already in the album: "My Art.png" is followed by
+// "My Art 2.png", "My Art 3.png" and so on, each written whole beside its final name and then
+// linked into place, so the album never holds a half-written file, even after a full disk or
+// a crash. The worker only reads the source and writes the album; it touches no scene object
+// and no preference store. Destroying the gallery finishes every queued save first, so a quit
+// right after "save to gallery" still leaves the picture.
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/gallery/gallery_settings.h"
+
+namespace lacq::platform {
+
+class Gallery {
+public:
+    explicit Gallery(GallerySettings settings);
+    ~Gallery();  // finishes every queued save, then joins its worker
+    Gallery(const Gallery&) = delete;
+    Gallery& operator=(const Gallery&) = delete;
+
+    // Copies an existing image file into <pictures>/<album>/<file_name><ext of source>, on the
+    // worker thread; returns at once. The album folder (and the pictures folder) is made when
+    // missing. `album` and `file_name` must be plain names: not empty, not "." or "..", without
+    // '/' or NUL.
+    void save_image(std::string source_path, std::string album, std::string file_name);
+    // Until every queued save has finished (tests, shutdown). Any thread but the worker.
+    void wait_idle();
+    // The folder that saves go under; empty when none could be found (no settings value and no
+    // home folder), in which case every save fails with a log line.
+    std::string pictures_folder() const { return m_pictures; }
+
+private:
+    struct Job {
+        std::string source_path;
+        std::string album;
+        std::string file_name;
+    };
+    void run();
+    void save(const Job& job) const;
+
+    const std::string m_pictures;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;  // a job queued, or stopping
+    std::condition_variable m_idle;  // the queue emptied and the last job finished
+    std::deque<Job> m_jobs;
+    bool m_busy = false;
+    bool m_stopping = false;
+    // Last, so the queue it works on exists for its whole life.
+    std::thread m_worker;
+};
+
+}  // namespace lacq::platform
