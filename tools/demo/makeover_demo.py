@@ -183,13 +183,13 @@ def play(s):
 def tutorial(s):
     """The guided first makeover: a skin tone, then the index finger's nail rubbed to its end;
     the ending panel's OK loads the scene again, under an interstitial."""
-    s.shot("tutorial_start")
+    s.shot(s.name("tutorial_start"))
     s.tap("footersliderSelection_0")
     s.frames(20)
     s.tap("tutSkin_1")
     s.frames(20)
     counted(s)
-    s.shot("tutorial_skin")
+    s.shot(s.name("tutorial_skin"))
     s.tap("touchingfinger1")
     s.frames(5)
     s.tap("tutorialSecondCanvas/tutNailPolishFootSliderPanel/panel_0")
@@ -198,10 +198,10 @@ def tutorial(s):
     s.frames(5)
     s.drag(rub(s.size, rub_rows(s.size)))
     s.get("tutorialProgressText", "Text", "text")
-    s.shot("tutorial_rubbed")
+    s.shot(s.name("tutorial_rubbed"))
     s.tap("tutorialSecondCanvas/singlebutton")
     s.frames(5)
-    s.shot("tutorial_end")
+    s.shot(s.name("tutorial_end"))
     s.tap("overlays/tutorialEndingContainer/tutorialEndingPanel/EndTutorial")
     s.wait(4.1)
     s.scene()
@@ -381,6 +381,7 @@ def demo():
     s.part = "first"
     play(s)
     tutorial(s)
+    s.prefs()  # the saved state before the first capture
     for n, choices in enumerate(MAKEOVERS, 1):
         s.part = f"m{n}"
         if n > 1:
@@ -396,6 +397,7 @@ def soak(count, size):
     opening(s)
     play(s)
     tutorial(s)
+    s.prefs()
     demo_makeover(s, MAKEOVERS[0])
     for n in range(2, count + 1):
         soak_makeover(s, n)
