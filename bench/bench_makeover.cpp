@@ -16,9 +16,11 @@
 //       in full-screen picture frames of (a)) and the peak memory after it; then the soak
 //       (tools/demo/makeover_demo.py --soak, 200 makeovers, at 270x480 as the soak test plays
 //       it), how long it took, and at the menu after makeover 10 and after the last: resident
-//       memory, goal the last within 5 % of the 10th, and the live GL objects of each kind,
-//       goal none more (nothing is left over by a scene load). `--soak N` plays N instead.
+//       memory, goal the last within 5 % of the 10th (beside it the heap in use, which tells a
+//       leak from memory the allocator keeps), and the live GL objects of each kind, goal none
+//       more (nothing is left over by a scene load). `--soak N` plays N instead.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -285,6 +287,7 @@ long status_kib(const char* field) {
 struct Checkpoint {
     double seconds = 0;  // since the script started
     long resident_kib = 0, peak_kib = 0;
+    long heap_kib = 0;   // what the allocator has handed out and not had back
     std::array<int, kGlKindCount> gl{};
 };
 
@@ -298,11 +301,8 @@ int play_child(const std::string& script, const fs::path& data, int width, int h
     World& world = host->world();
     game::register_scenes(world);
     world.load_scene_now(game::kSplashScene);
+    // Its frames run as the game's headless ones do, until the quit pop-up's yes.
     automation::Driver driver(world, host->input(), host->ui_events(), host->render());
-    driver.set_frame_runner([&] {
-        world.step();
-        return !world.application().quit_requested();
-    });
     std::ifstream in(script);
     if (!in) {
         std::fprintf(stderr, "bench_makeover: cannot read the script %s\n", script.c_str());
@@ -317,7 +317,9 @@ int play_child(const std::string& script, const fs::path& data, int width, int h
             return 1;
         }
         if (nlohmann::json::parse(line).value("cmd", "") != "prefs") continue;
-        std::printf("%.3f %ld %ld", seconds_since(start), status_kib("VmRSS"), status_kib("VmHWM"));
+        struct mallinfo2 heap = mallinfo2();
+        std::printf("%.3f %ld %ld %zu", seconds_since(start), status_kib("VmRSS"), status_kib("VmHWM"),
+                    (heap.uordblks + heap.hblkhd) / 1024);
         for (size_t k = 0; k < kGlKindCount; ++k) std::printf(" %d", gl_live_count(static_cast<GlKind>(k)));
         std::printf("\n");
     }
@@ -332,14 +334,14 @@ std::vector<Checkpoint> play_in_a_fresh_process(const std::string& script, const
     std::vector<Checkpoint> points;
     if (run.status != 0) return points;
     std::istringstream lines(run.output);
-    for (Checkpoint c; lines >> c.seconds >> c.resident_kib >> c.peak_kib;) {
+    for (Checkpoint c; lines >> c.seconds >> c.resident_kib >> c.peak_kib >> c.heap_kib;) {
         for (int& n : c.gl) lines >> n;
         points.push_back(c);
     }
     return points;
 }
 
-// A settings file that puts the gallery's pictures in `folder`.
+// A settings file in `dir` that puts the gallery's pictures in dir/pictures.
 std::string gallery_settings(const fs::path& dir) {
     fs::path file = dir / "settings.json";
     fs::create_directories(dir);
@@ -385,9 +387,9 @@ bool whole_makeovers(const fs::path& dir, double bare_frame_ms, int soak_makeove
                     static_cast<double>(tenth.resident_kib);
     double took = last.seconds - soak[0].seconds;
     std::printf("(e) 270x480, %d makeovers in one process: %.0f s (%.1f s a makeover); resident memory after 10 "
-                "%.1f MiB, after %d %.1f MiB: %+.1f %% (goal within 5 %%) %s\n",
+                "%.1f MiB, after %d %.1f MiB: %+.1f %% (goal within 5 %%) %s; the heap in use %.1f and %.1f MiB\n",
                 soak_makeovers, took, took / soak_makeovers, mib(tenth.resident_kib), soak_makeovers,
-                mib(last.resident_kib), growth, verdict(growth <= 5.0));
+                mib(last.resident_kib), growth, verdict(growth <= 5.0), mib(tenth.heap_kib), mib(last.heap_kib));
     bool level = true;
     std::string counts;
     for (size_t k = 0; k < kGlKindCount; ++k) {

@@ -1,8 +1,8 @@
 // Makeovers back to back in one process of the built game, played through the driver as the
-// demo plays them (the script comes from tools/demo/makeover_demo.py --soak): after the
-// tutorial, each makeover from the menu's play through choices, three fingers rubbed and
-// finished, the capture, the gallery, next and the unlock panel's OK back to the menu, with a
-// replay or a trip home and back on the way. The process must stay healthy: every answer ok,
+// demo plays them (the script comes from tools/demo/makeover_demo.py --soak): the tutorial and
+// a first makeover, then each further one from the menu's play, with a replay or a trip home
+// and back first: choices, three fingers rubbed and finished, the capture, the gallery, next
+// and the unlock panel's OK back to the menu. The process must stay healthy: every answer ok,
 // the play counter one up a makeover, and its resident memory level from one makeover to the
 // next. Five makeovers by default, in a 270x480 window so that they fit two cores in under a
 // minute; LACQ_SOAK_MAKEOVERS=N plays N (run build/tests/test_makeover by hand for large N).
@@ -23,9 +23,11 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kSize = "270x480";
-// What the allocator and the caches may still settle by between the second makeover and the
-// last; a makeover's textures alone are several MiB, so a leak of one a makeover shows.
-constexpr long kSettleKib = 4 * 1024;
+// How far the resident memory may move from the second makeover to the last, in per cent of
+// the second's: the allocator's arenas and the GL driver's pools settle by a few MiB over the
+// first dozen makeovers and then stay level (bench_makeover measures 200 against the same
+// goal); what the scenes load is tens of MiB, so leaking it shows within a few makeovers.
+constexpr long kLevelPercent = 5;
 
 int makeovers_to_play() {
     const char* n = std::getenv("LACQ_SOAK_MAKEOVERS");
@@ -67,7 +69,7 @@ TEST(MakeoverSoak, MakeoversBackToBackKeepTheProcessHealthyAndItsMemoryLevel) {
     RecordProperty("resident_mib_after_each_makeover", figures);
     ASSERT_GE(resident.size(), 3u) << "too few makeovers to tell";
     long settled = resident[1], last = resident.back();
-    EXPECT_LE(last - settled, kSettleKib) << "resident memory after each makeover: " << figures;
+    EXPECT_LE(last - settled, settled * kLevelPercent / 100) << "resident memory after each makeover: " << figures;
 }
 
 }  // namespace

@@ -3,19 +3,21 @@
 
     python3 tools/demo/makeover_demo.py                  # rewrite assets/demo/makeover.jsonl
     python3 tools/demo/makeover_demo.py --check          # exit 1 if the committed file differs
-    python3 tools/demo/makeover_demo.py --soak N --out F # N makeovers back to back, no screenshots
+    python3 tools/demo/makeover_demo.py --soak N --size 270x480 --out F
+                                           # N makeovers back to back, no screenshots
 
 On a fresh data folder, from the splash: the consent form and the splash's consent, pre-loading,
 the app-open ad, the menu, play and its interstitial, the guided first makeover to its end, then
 two whole makeovers (skin tone, background, nail shape or design, rings, close-ups rubbed with
 colour, every decoration family, fingers finished alone and on all five, the capture, the save
 to the gallery, the picture panel's next and the unlock panel's OK back to the menu), and out
-through the quit pop-up. A screenshot at each step (makeover_*.png in the data folder) and the
-saved state after each makeover (a `prefs` command at the menu).
+through the quit pop-up. A screenshot at each step (makeover_*.png in the data folder); the
+saved state (a `prefs` command) before the first capture and at the menu after each makeover.
 
-The soak script plays the same opening and tutorial, then N makeovers that also go through
-replay and home, each ending at the menu with a `prefs` command; a soak reads the process's
-memory at those points.
+The soak script plays the same opening, tutorial and first makeover, then N - 1 more, each from
+the menu's play with a replay or a trip home and back first, each read with `prefs` at the
+menu; a soak reads the process's memory at those points. For a window of another size (the
+game's --size) the rubbing is scaled to it.
 
 The close-up nail's rectangle comes from the scene generator's own layout, so the rubbing
 follows the nail when the scene is laid out again. Deterministic; standard library only.
@@ -33,9 +35,10 @@ import makeover as scene  # noqa: E402  (the makeover scene's layout)
 DEMO = os.path.join(REPO, "assets", "demo", "makeover.jsonl")
 WINDOW = (540, 960)  # the game's default window
 CLOSE_AD = "HouseAdOverlay/CloseButton"
-# A full-screen ad comes up a second after it is asked for (the loading panel) and can be closed
-# house_ads.close_button_delay (2 s) later; a few frames more.
-AD_CLOSABLE = 3.1
+# A full-screen ad comes up a second after it is asked for (the ad manager's loading panel) and
+# can be closed house_ads.close_button_delay later (the default settings'); a few frames more.
+with open(os.path.join(REPO, "assets", "settings.json"), encoding="utf-8") as settings:
+    AD_CLOSABLE = 1 + json.load(settings)["house_ads"]["close_button_delay"] + 0.1
 INTERSTITIAL_EVERY = 8         # every 8th catalogue choice of a scene shows an interstitial
 
 
@@ -412,7 +415,14 @@ def main():
     ap.add_argument("--size", default="540x960", help="the soak's window size, WxH (the game's --size)")
     ap.add_argument("--out", help="the file to write (default: the committed demo)")
     args = ap.parse_args()
-    size = tuple(int(v) for v in args.size.split("x"))
+    if args.soak is not None and args.soak < 1:
+        ap.error(f"--soak {args.soak}: a soak plays at least one makeover")
+    try:
+        size = tuple(int(v) for v in args.size.split("x"))
+        if len(size) != 2 or min(size) <= 0:
+            raise ValueError
+    except ValueError:
+        ap.error(f"--size {args.size}: not WxH with two positive whole numbers")
     content = soak(args.soak, size) if args.soak is not None else demo()
     out = args.out or DEMO
     if args.check:
