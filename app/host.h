@@ -16,7 +16,9 @@
 // hook), opens the preference store in the data folder, provides the services
 // (world.service<Settings>(), world.service<SpriteLibrary>()) and registers the frame systems
 // in the frame's order: SdlEventPump, Input, ui::EventSystem, AudioSystem, RenderSystem,
-// ui::UiRenderer. Scenes are not registered here: that is game::register_scenes(world).
+// ui::UiRenderer. Scenes are not registered here: that is game::register_scenes(world). It also
+// holds the allocator's mmap threshold at 128 KiB for the process, so that the memory of large
+// pictures goes back to the system when they are freed (host.cpp says why).
 
 #include <memory>
 #include <string>

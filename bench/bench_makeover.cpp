@@ -10,22 +10,38 @@
 //       the full-screen picture's frame;
 //   (c) peak resident memory over a makeover (the scene loaded, every footer panel opened and
 //       an item of each chosen, rings put on, the scene replayed), at 540x960; goal under
-//       300 MiB.
+//       300 MiB;
+//   (e) whole makeovers as the demo plays them, through the driver in a fresh process: the
+//       demo itself (assets/demo/makeover.jsonl) at 540x960, each makeover's wall time (also
+//       in full-screen picture frames of (a)) and the peak memory after it; then the soak
+//       (tools/demo/makeover_demo.py --soak, 200 makeovers, at 270x480 as the soak test plays
+//       it), how long it took, and at the menu after makeover 10 and after the last: resident
+//       memory, goal the last within 5 % of the 10th (beside it the heap in use, which tells a
+//       leak from memory the allocator keeps), and the live GL objects of each kind, goal none
+//       more (nothing is left over by a scene load). `--soak N` plays N instead.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/host.h"
 #include "bench/child_process.h"
+#include "engine/automation/driver.h"
 #include "engine/core/world.h"
 #include "engine/render/gl.h"
+#include "engine/render/gl_handles.h"
 #include "engine/render/sprite_library.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -44,12 +60,13 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-std::unique_ptr<app::Host> open_host(int width, int height, const fs::path& data) {
+std::unique_ptr<app::Host> open_host(int width, int height, const fs::path& data, const std::string& settings = {}) {
     app::HostOptions options;
     options.headless = true;
     options.width = width;
     options.height = height;
     options.data_dir = data.string();
+    options.settings_file = settings;
     app::Host::Created created = app::Host::create(options);
     if (!created) {
         std::fprintf(stderr, "bench_makeover: %s\n", created.error.c_str());
@@ -254,6 +271,137 @@ ChildResult makeover_in_a_fresh_process(const fs::path& data) {
     return r;
 }
 
+// --- (e) whole makeovers through the driver ----------------------------------------------------
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+long status_kib(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
+    return -1;
+}
+
+// Where a played script reads the saved state (a `prefs` command, at the menu after each
+// makeover and once before the first capture): what the process holds then.
+struct Checkpoint {
+    double seconds = 0;  // since the script started
+    long resident_kib = 0, peak_kib = 0;
+    long heap_kib = 0;   // what the allocator has handed out and not had back
+    std::array<int, kGlKindCount> gl{};
+};
+
+const char* const kGlKindNames[kGlKindCount] = {"textures", "framebuffers", "renderbuffers", "buffers",
+                                                "vertex arrays", "shaders", "programs"};
+
+// In a fresh process: the game from the splash as the executable starts it, played by the
+// script's lines through the driver; one line a checkpoint on standard output.
+int play_child(const std::string& script, const fs::path& data, int width, int height, const std::string& settings) {
+    auto host = open_host(width, height, data, settings);
+    World& world = host->world();
+    game::register_scenes(world);
+    world.load_scene_now(game::kSplashScene);
+    // Its frames run as the game's headless ones do, until the quit pop-up's yes.
+    automation::Driver driver(world, host->input(), host->ui_events(), host->render());
+    std::ifstream in(script);
+    if (!in) {
+        std::fprintf(stderr, "bench_makeover: cannot read the script %s\n", script.c_str());
+        return 1;
+    }
+    Clock::time_point start = Clock::now();
+    for (std::string line; !driver.quit_requested() && std::getline(in, line);) {
+        if (line.empty()) continue;
+        std::string answer = driver.handle(line);
+        if (!nlohmann::json::parse(answer, nullptr, false).value("ok", false)) {
+            std::fprintf(stderr, "bench_makeover: %s answered %s\n", line.c_str(), answer.c_str());
+            return 1;
+        }
+        if (nlohmann::json::parse(line).value("cmd", "") != "prefs") continue;
+        struct mallinfo2 heap = mallinfo2();
+        std::printf("%.3f %ld %ld %zu", seconds_since(start), status_kib("VmRSS"), status_kib("VmHWM"),
+                    (heap.uordblks + heap.hblkhd) / 1024);
+        for (size_t k = 0; k < kGlKindCount; ++k) std::printf(" %d", gl_live_count(static_cast<GlKind>(k)));
+        std::printf("\n");
+    }
+    world.prefs().save();
+    return 0;
+}
+
+std::vector<Checkpoint> play_in_a_fresh_process(const std::string& script, const fs::path& data, const char* size,
+                                                const std::string& settings) {
+    bench::ChildRun run =
+        bench::run_child({"/proc/self/exe", "--play-child", script, data.string(), size, settings}, false);
+    std::vector<Checkpoint> points;
+    if (run.status != 0) return points;
+    std::istringstream lines(run.output);
+    for (Checkpoint c; lines >> c.seconds >> c.resident_kib >> c.peak_kib >> c.heap_kib;) {
+        for (int& n : c.gl) lines >> n;
+        points.push_back(c);
+    }
+    return points;
+}
+
+// A settings file in `dir` that puts the gallery's pictures in dir/pictures.
+std::string gallery_settings(const fs::path& dir) {
+    fs::path file = dir / "settings.json";
+    fs::create_directories(dir);
+    std::ofstream(file) << nlohmann::json{{"gallery", {{"pictures_dir", (dir / "pictures").string()}}}}.dump();
+    return file.string();
+}
+
+bool whole_makeovers(const fs::path& dir, double bare_frame_ms, int soak_makeovers) {
+    auto verdict = [](bool ok) { return ok ? "met" : "NOT MET"; };
+    auto mib = [](long kib) { return static_cast<double>(kib) / 1024.0; };
+    std::vector<Checkpoint> demo = play_in_a_fresh_process(LACQ_DEMO_SCRIPT, dir / "demo", "540x960",
+                                                           gallery_settings(dir / "demo-settings"));
+    if (demo.size() != 3) {
+        std::fprintf(stderr, "bench_makeover: the demo did not play to its end\n");
+        return false;
+    }
+    std::printf("(e) 540x960, the demo: the opening and the tutorial %.1f s; then", demo[0].seconds);
+    for (size_t i = 1; i < demo.size(); ++i) {
+        double s = demo[i].seconds - demo[i - 1].seconds;
+        std::printf("%s makeover %zu %.1f s (%.0f full-screen picture frames), peak memory %.0f MiB", i > 1 ? ";" : "",
+                    i, s, s * 1e3 / bare_frame_ms, mib(demo[i].peak_kib));
+    }
+    std::printf("\n");
+
+    fs::path script = dir / "soak.jsonl";
+    bench::ChildRun written = bench::run_child(
+        {LACQ_PYTHON, LACQ_DEMO_GENERATOR, "--soak", std::to_string(soak_makeovers), "--size", "270x480", "--out",
+         script.string()},
+        false);
+    if (written.status != 0) {
+        std::fprintf(stderr, "bench_makeover: the soak script could not be written\n");
+        return false;
+    }
+    std::vector<Checkpoint> soak =
+        play_in_a_fresh_process(script.string(), dir / "soak", "270x480", gallery_settings(dir / "soak-settings"));
+    if (soak.size() != static_cast<size_t>(soak_makeovers) + 1) {
+        std::fprintf(stderr, "bench_makeover: the soak stopped after %zu of %d makeovers\n",
+                     soak.empty() ? 0 : soak.size() - 1, soak_makeovers);
+        return false;
+    }
+    const Checkpoint &tenth = soak[10], &last = soak.back();
+    double growth = 100.0 * static_cast<double>(last.resident_kib - tenth.resident_kib) /
+                    static_cast<double>(tenth.resident_kib);
+    double took = last.seconds - soak[0].seconds;
+    std::printf("(e) 270x480, %d makeovers in one process: %.0f s (%.1f s a makeover); resident memory after 10 "
+                "%.1f MiB, after %d %.1f MiB: %+.1f %% (goal within 5 %%) %s; the heap in use %.1f and %.1f MiB\n",
+                soak_makeovers, took, took / soak_makeovers, mib(tenth.resident_kib), soak_makeovers,
+                mib(last.resident_kib), growth, verdict(growth <= 5.0), mib(tenth.heap_kib), mib(last.heap_kib));
+    bool level = true;
+    std::string counts;
+    for (size_t k = 0; k < kGlKindCount; ++k) {
+        level = level && last.gl[k] <= tenth.gl[k];
+        counts += (k ? ", " : "") + std::string(kGlKindNames[k]) + " " + std::to_string(tenth.gl[k]) + " and " +
+                  std::to_string(last.gl[k]);
+    }
+    std::printf("(e) live GL objects at the menu after makeover 10 and after %d: %s (goal none more) %s\n",
+                soak_makeovers, counts.c_str(), verdict(level));
+    return true;
+}
+
 }  // namespace
 }  // namespace lacq
 
@@ -262,6 +410,13 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "--play-child") == 0) {
+        int w = 0, h = 0;
+        if (argc != 6 || std::sscanf(argv[4], "%dx%d", &w, &h) != 2) return 2;
+        return play_child(argv[2], argv[3], w, h, argv[5]);
+    }
+    int soak_makeovers = 200;
+    if (argc == 3 && std::strcmp(argv[1], "--soak") == 0) soak_makeovers = std::max(10, std::atoi(argv[2]));
 
     bench::pin_to_two_cores();
     fs::path dir = fs::temp_directory_path() / ("lacq-bench-makeover-" + std::to_string(getpid()));
@@ -273,9 +428,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_makeover: the makeover run failed\n");
         return 1;
     }
+    double bare_540 = 0;
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
         double bare = 0;
         double hand = hand_frame(w, h, dir / ("hand" + std::to_string(w)), &bare);
+        if (w == 540) bare_540 = bare;
         std::printf("(a) %dx%d: the dressed hand %.2f ms a frame, a full-screen picture %.2f ms: %.1f x "
                     "(goal at most 4 x) %s\n",
                     w, h, hand, bare, hand / bare, verdict(hand / bare <= 4));
@@ -293,6 +450,8 @@ int main(int argc, char** argv) {
                 c.first * 1e3, verdict(c.first < 1), c.reload * 1e3, verdict(c.reload < 0.1));
     std::printf("(c) 540x960: peak resident memory over a makeover %.0f MiB (goal under 300 MiB) %s\n",
                 static_cast<double>(c.peak_kib) / 1024.0, verdict(c.peak_kib < 300 * 1024));
+    std::fflush(stdout);
+    bool played = whole_makeovers(dir / "whole", bare_540, soak_makeovers);
     fs::remove_all(dir);
-    return 0;
+    return played ? 0 : 1;
 }

@@ -1,11 +1,17 @@
 #pragma once
 // Runs a program to completion, feeding it standard input and collecting its standard output,
-// standard error and exit status. For end-to-end tests of the built game.
+// standard error and exit status; or keeps the game running to answer driver commands one at
+// a time. For end-to-end tests of the built game.
 
+#include <sys/types.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace lacq::test {
+
+class TempDir;
 
 struct ProcessResult {
     int exit_code = -1;  // -1 if it did not exit normally
@@ -20,5 +26,31 @@ ProcessResult run_process(const std::vector<std::string>& args, const std::strin
 ProcessResult run_game(const std::vector<std::string>& args, const std::string& input = {});
 
 std::vector<std::string> split_lines(const std::string& text);
+
+// The built game started with `args` (give it --drive), answering one command line at a time,
+// so a test can look at the live process between commands. Its standard error goes to a file.
+// Destroying a session that was not finished closes its input and waits for it.
+class GameSession {
+public:
+    explicit GameSession(const std::vector<std::string>& args);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Sends one command line and returns its answer without the line break; empty when the
+    // game has closed its output (it quit or died).
+    std::string ask(const std::string& command);
+    // The game's resident memory (VmRSS of /proc/<pid>/status) in KiB; -1 once it is gone.
+    long resident_kib() const;
+    // Closes the game's input (the driver then saves and exits) and waits: the exit status
+    // and standard error; `out` holds whatever it printed unasked.
+    ProcessResult finish();
+
+private:
+    struct Pipes;
+    std::unique_ptr<TempDir> m_io;
+    std::unique_ptr<Pipes> m_pipes;
+    pid_t m_pid = -1;
+};
 
 }  // namespace lacq::test

@@ -1,0 +1,125 @@
+// The whole game played from the splash by the demo (assets/demo/makeover.jsonl, the built game
+// on a fresh data folder in a 540x960 window, with a settings file that puts the gallery's
+// pictures folder inside the data folder): the consent, pre-loading, the app-open ad, the menu,
+// the tutorial, two makeovers each captured, saved to the gallery and carried through the
+// unlock panel back to the menu, and the quit pop-up. The screenshots (makeover_*.png in the
+// data folder) are copied to the test build folder to be looked at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/render/image.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace lacq {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+int saved_int(const json& prefs, const std::string& key) {
+    return prefs.contains(key) ? prefs[key]["value"].get<int>() : 0;
+}
+
+// The lock keys (a family and an item number) whose value differs between two saved states.
+std::set<std::string> locks_changed(const json& before, const json& after) {
+    static const std::regex lock_key("(skin|bg|simplenail|ring|nail_des|color|pattren|art|sticker|stone)[0-9]+");
+    std::set<std::string> changed;
+    for (const auto& [key, entry] : after.items())
+        if (std::regex_match(key, lock_key) && saved_int(before, key) != entry["value"].get<int>()) changed.insert(key);
+    return changed;
+}
+
+void expect_picture(const fs::path& png, int width, int height) {
+    std::string error;
+    std::optional<Image> picture = Image::load_file(png.string(), 0, 0, &error);
+    ASSERT_TRUE(picture) << png << ": " << error;
+    EXPECT_EQ(picture->width(), width) << png;
+    EXPECT_EQ(picture->height(), height) << png;
+}
+
+TEST(WholeMakeoverEndToEnd, TheDemoPlaysTheTutorialAndTwoMakeoversIntoTheGalleryAndQuits) {
+    test::TempDir data;
+    const fs::path pictures = data.path() / "pictures";
+    const fs::path settings = data.path() / "settings.json";
+    test::write_text(settings, json{{"gallery", {{"pictures_dir", pictures.string()}}}}.dump());
+    const std::string script = std::string(LACQ_SOURCE_ASSETS) + "/demo/makeover.jsonl";
+    test::ProcessResult r = test::run_game({"--headless", "--script", script, "--data-dir", data.path().string(),
+                                            "--settings", settings.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+
+    std::vector<std::string> commands = test::split_lines(test::read_text(script));
+    std::vector<std::string> answers = test::split_lines(r.out);
+    ASSERT_EQ(answers.size(), commands.size()) << "every command is answered, and the quit is the last";
+    std::vector<json> saved;
+    std::vector<std::string> progress, pictures_shown, shots;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        json c = json::parse(commands[i]);
+        json a = json::parse(answers[i], nullptr, false);
+        ASSERT_FALSE(a.is_discarded()) << answers[i];
+        EXPECT_EQ(a.value("ok", false), true) << commands[i] << " answered " << answers[i];
+        const std::string cmd = c["cmd"];
+        if (cmd == "prefs") saved.push_back(a["prefs"]);
+        if (cmd == "get" && c["field"] == "text") progress.push_back(a.value("value", ""));
+        if (cmd == "get" && c["path"] == "capimg") pictures_shown.push_back(a.value("value", ""));
+        if (cmd == "find") {
+            EXPECT_EQ(a["activeInHierarchy"], true) << commands[i];  // the apply button
+        }
+        if (cmd == "screenshot") {
+            shots.push_back(c["path"]);
+            EXPECT_EQ(a["width"], 540) << commands[i];
+            EXPECT_EQ(a["height"], 960) << commands[i];
+        }
+    }
+    // The tutorial's nail, then three fingers a makeover, each rubbed until the apply button shows.
+    std::vector<std::string> full(6, "Nail Polish Progress: 100 %");
+    full.insert(full.begin(), "Nail Polish Progress: 100%");
+    EXPECT_EQ(progress, full);
+    EXPECT_EQ(pictures_shown, (std::vector<std::string>{"abc", "abc"})) << "the picture panel shows the capture";
+
+    // Before the first capture, after the first makeover, after the second: the play counter
+    // and the unlock order's keys, and nothing else unlocked.
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved_int(saved[0], "playingvalue"), 0);
+    EXPECT_EQ(saved_int(saved[1], "playingvalue"), 1);
+    EXPECT_EQ(saved_int(saved[2], "playingvalue"), 2);
+    EXPECT_EQ(saved_int(saved[0], "skin2"), 1);
+    EXPECT_EQ(saved_int(saved[0], "bg3"), 1);
+    EXPECT_EQ(locks_changed(saved[0], saved[1]), std::set<std::string>{"skin2"});
+    EXPECT_EQ(locks_changed(saved[1], saved[2]), std::set<std::string>{"bg3"});
+    test::ProcessResult printed = test::run_game({"--data-dir", data.path().string(), "--print-prefs"});
+    ASSERT_EQ(printed.exit_code, 0) << printed.err;
+    json on_disk = json::parse(printed.out);
+    EXPECT_EQ(saved_int(on_disk, "playingvalue"), 2);
+    EXPECT_TRUE(locks_changed(saved[2], on_disk).empty());
+
+    // The last capture, and both in the gallery's album, the second the same file.
+    const fs::path capture = data.path() / "abc.png";
+    expect_picture(capture, 540, 960);
+    const fs::path album = pictures / "Lacqueria";
+    EXPECT_EQ(test::listing(album), (std::vector<std::string>{"My Art 2.png", "My Art.png"}));
+    for (const char* name : {"My Art.png", "My Art 2.png"}) expect_picture(album / name, 540, 960);
+    EXPECT_EQ(test::read_text(album / "My Art 2.png"), test::read_text(capture));
+    EXPECT_NE(test::read_text(album / "My Art.png"), test::read_text(capture)) << "two makeovers, two pictures";
+
+    for (const char* step : {"m1_mid_rub", "m1_hand_dressed", "m1_picture", "m1_unlock", "m2_mid_rub",
+                             "m2_hand_dressed", "m2_picture", "m2_unlock", "quit"})
+        EXPECT_NE(std::find(shots.begin(), shots.end(), std::string("makeover_") + step + ".png"), shots.end()) << step;
+    for (const std::string& shot : shots) {
+        fs::path png = data.path() / shot;
+        expect_picture(png, 540, 960);
+        std::error_code ignored;
+        fs::copy_file(png, fs::path(LACQ_TEST_BINARY_DIR) / shot, fs::copy_options::overwrite_existing, ignored);
+    }
+}
+
+}  // namespace
+}  // namespace lacq
