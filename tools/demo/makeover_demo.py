@@ -262,10 +262,12 @@ def paint(s, finger, colour, halfway_shot=None):
     s.frames(5)
     rows = rub_rows(s.size)
     if halfway_shot:
-        half = len(rows) // 2
-        s.drag(rub(s.size, rows[:half]))
+        # The nail starts a little below the rectangle's top, so two thirds of the rows paint
+        # about half of it.
+        part = len(rows) * 2 // 3
+        s.drag(rub(s.size, rows[:part]))
         s.shot(s.name(halfway_shot))
-        s.drag(rub(s.size, rows[half:]))
+        s.drag(rub(s.size, rows[part:]))
     else:
         s.drag(rub(s.size, rows))
     s.get("ProgressText", "Text", "text")
