@@ -149,6 +149,8 @@ struct SpriteLibrary::State {
     std::condition_variable work;  // a job was queued, or stop
     std::condition_variable done;  // a job was decoded
     std::deque<std::string> queue;  // keys; a key whose entry is gone or not queued is skipped
+    std::deque<std::string> held;   // queued keys the threads get after this frame (When)
+    bool release_posted = false;
     std::unordered_map<std::string, Pending> pending;
     MainThreadQueue* main_queue = nullptr;
     bool upload_posted = false;
@@ -205,6 +207,32 @@ struct SpriteLibrary::State {
             return true;
         }
         return false;
+    }
+
+    // The held pictures go to the threads now.
+    void release_held_locked() {
+        release_posted = false;
+        if (held.empty()) return;
+        std::move(held.begin(), held.end(), std::back_inserter(queue));
+        held.clear();
+        if (worker_count == 0) request_upload_locked();
+        work.notify_all();
+    }
+
+    // The held pictures go to the threads at the start of the next frame, or now without a queue.
+    void post_release_locked() {
+        if (held.empty() || release_posted) return;
+        if (!main_queue) {
+            release_held_locked();
+            return;
+        }
+        release_posted = true;
+        main_queue->post([weak = self] {
+            if (auto state = weak.lock()) {
+                std::lock_guard lock(state->mutex);
+                state->release_held_locked();
+            }
+        });
     }
 
     // One upload task in the main-thread queue at a time; it takes whatever is decoded by then.
@@ -384,7 +412,7 @@ Sprite SpriteLibrary::get(const std::string& name, float scale) {
 
 std::shared_ptr<Texture> SpriteLibrary::texture(const std::string& name, float scale) { return get(name, scale).texture; }
 
-void SpriteLibrary::warm(const std::vector<std::string>& names, float scale) {
+void SpriteLibrary::warm(const std::vector<std::string>& names, float scale, When when) {
     State& s = *m_state;
     int eighths = eighths_of(scale);
     std::vector<std::pair<std::string, Job>> jobs;
@@ -396,10 +424,15 @@ void SpriteLibrary::warm(const std::vector<std::string>& names, float scale) {
     if (jobs.empty()) return;
     {
         std::lock_guard lock(s.mutex);
+        std::deque<std::string>& into = when == When::Now ? s.queue : s.held;
         for (auto& [key, job] : jobs) {
             if (s.pending.count(key)) continue;
             s.pending.emplace(key, State::Pending{std::move(job), State::Stage::Queued, {}});
-            s.queue.push_back(key);
+            into.push_back(key);
+        }
+        if (when == When::AfterThisFrame) {
+            s.post_release_locked();
+            return;
         }
         if (s.worker_count == 0) s.request_upload_locked();
     }
@@ -427,6 +460,9 @@ void SpriteLibrary::attach_main_thread(MainThreadQueue* queue) {
     std::lock_guard lock(s.mutex);
     s.main_queue = queue;
     s.upload_posted = false;
+    // A release posted to the old queue is gone with it: no frame to wait behind, or a new one.
+    s.release_posted = false;
+    s.post_release_locked();
     if (!queue) return;
     bool waiting = s.worker_count == 0 ? !s.queue.empty() : false;
     for (const auto& [key, p] : s.pending) waiting = waiting || p.stage == State::Stage::Decoded;
@@ -442,6 +478,10 @@ size_t SpriteLibrary::in_flight() const {
 
 void SpriteLibrary::wait_idle() {
     State& s = *m_state;
+    {
+        std::lock_guard lock(s.mutex);
+        s.release_held_locked();
+    }
     if (s.worker_count == 0) {
         while (s.decode_one_here()) {
         }
@@ -468,6 +508,7 @@ void SpriteLibrary::clear() {
     {
         std::unique_lock lock(s.mutex);
         s.queue.clear();
+        s.held.clear();
         std::erase_if(s.pending, [](const auto& entry) { return entry.second.stage == State::Stage::Queued; });
         s.done.wait(lock, [&] { return s.in_flight_locked() == 0; });
         s.pending.clear();

@@ -13,7 +13,8 @@
 // comes at its own size whatever the scale.
 //
 // Threads. warm(names, scale) queues pictures for the worker threads, which read and decode
-// them (files and pixels only, never GL); each decoded picture is uploaded on the main thread,
+// them (files and pixels only, never GL), at once or from the next frame on (When); each
+// decoded picture is uploaded on the main thread,
 // by the next frame's main-thread queue (attach_main_thread) or by the get() that needs it,
 // whichever comes first. A get() of a picture still queued decodes it at once, one being
 // decoded is waited for. With no workers (a platform without threads) the same calls work: the
@@ -57,9 +58,17 @@ public:
     // At the screen's scale.
     Sprite get_for_screen(const std::string& name) { return get(name, screen_scale()); }
 
+    // When warmed pictures go to the threads: at once (a scene about to take them), or once
+    // the current frame is over, so that pictures for later take no time from the frame on
+    // its way to the screen: the threads get them from the main-thread queue at the start of
+    // the next frame (at once when no queue is attached). A get() of a held picture decodes
+    // it on the spot; wait_idle() lets them go first.
+    enum class When { Now, AfterThisFrame };
     // Queues the pictures for decoding at `scale`; those cached or already queued are skipped.
-    void warm(const std::vector<std::string>& names, float scale);
-    void warm_for_screen(const std::vector<std::string>& names) { warm(names, screen_scale()); }
+    void warm(const std::vector<std::string>& names, float scale, When when = When::Now);
+    void warm_for_screen(const std::vector<std::string>& names, When when = When::Now) {
+        warm(names, screen_scale(), when);
+    }
 
     // The drawable size of the screen; the screen scale follows from it.
     void set_screen_size(int width, int height);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -223,6 +224,37 @@ TEST_F(SpriteLibraryTest, WorkersDecodeAndOnlyTheMainThreadUploads) {
                                        [&](const auto& d) { return d.second == main; });
         if (workers > 0) EXPECT_EQ(on_main, 0u) << "warmed pictures are decoded by the workers";
         else EXPECT_EQ(on_main, names.size());
+        library.attach_main_thread(nullptr);
+    }
+}
+
+// Pictures for later wait out the frame that asked for them: nobody decodes them until the
+// next frame has begun, unless a get() needs one now.
+TEST_F(SpriteLibraryTest, PicturesWarmedForAfterThisFrameWaitForTheNextFrame) {
+    std::vector<std::string> names = copies(6);
+    for (int workers : {2, 0}) {
+        SCOPED_TRACE(workers);
+        ThreadLog threads;
+        SpriteLibrary library(dir.path().string(), {workers, {1080, 1920}});
+        library.set_observer(threads.observer());
+        library.attach_main_thread(&world->main_thread());
+        library.warm(names, 0.5f, SpriteLibrary::When::AfterThisFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(threads.decodes(), 0u) << "decoded while the frame was on its way";
+        EXPECT_EQ(library.in_flight(), names.size());
+        EXPECT_FALSE(library.get(names[0], 0.5f).texture->is_placeholder()) << "needed now: decoded on the spot";
+        EXPECT_EQ(threads.decodes(), 1u);
+
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (library.cached_count() < names.size() && std::chrono::steady_clock::now() < until) {
+            world->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(library.cached_count(), names.size());
+        EXPECT_EQ(threads.decodes(), names.size()) << "every picture decoded once";
+        size_t on_main = std::count_if(threads.decoded.begin(), threads.decoded.end(),
+                                       [](const auto& d) { return d.second == std::this_thread::get_id(); });
+        EXPECT_EQ(on_main, workers > 0 ? 1u : names.size());
         library.attach_main_thread(nullptr);
     }
 }
