@@ -780,12 +780,26 @@ std::vector<BuildEntry> read_build_list(const AssetFolders& folders, std::vector
     return out;
 }
 
-std::vector<std::string> scene_sprite_names(const std::string& path, const AssetFolders& folders) {
+namespace {
+
+// A scene file's pictures, every one and those its shown objects name; faults unreported.
+std::pair<std::vector<std::string>, std::vector<std::string>> sprites_of(const std::string& path,
+                                                                         const AssetFolders& folders) {
     std::vector<SceneError> errors;
     SceneDocument doc = read_scene_file(path, folders, errors);
     Checker checker(doc, folders, errors);
     checker.check_all();
-    return checker.sprites();
+    return {checker.sprites(), checker.shown_sprites()};
+}
+
+}  // namespace
+
+std::vector<std::string> scene_sprite_names(const std::string& path, const AssetFolders& folders) {
+    return sprites_of(path, folders).first;
+}
+
+std::vector<std::string> scene_shown_sprite_names(const std::string& path, const AssetFolders& folders) {
+    return sprites_of(path, folders).second;
 }
 
 void register_scene_file(World& world, int index, const std::string& name, const std::string& path,
