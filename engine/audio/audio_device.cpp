@@ -143,7 +143,7 @@ void AudioDevice::release_channel(int channel) {
 void AudioDevice::play(int channel, const std::shared_ptr<AudioClip>& clip, bool loop) {
     if (!m_open || channel < 0 || !clip || clip->empty()) return;
     if (m_paused) {
-        Mix_HaltChannel(channel);
+        stop_channel(channel);
         m_waiting[channel] = {clip, loop};
         return;
     }
@@ -160,8 +160,7 @@ void AudioDevice::play(int channel, const std::shared_ptr<AudioClip>& clip, bool
 void AudioDevice::play_stream(int channel, const AudioClip& clip, bool loop) {
     std::string error;
     std::unique_ptr<OggStream> stream = OggStream::open(clip.encoded(), m_format, loop, &error);
-    Mix_HaltChannel(channel);  // what played before, and its effect, go first
-    m_streams.erase(channel);
+    stop_channel(channel);  // what played before, and its effect, go first
     if (!stream || !m_silence) {
         log_error("audio clip '{}' cannot be played: {}", clip.name(), stream ? Mix_GetError() : error);
         return;
@@ -179,6 +178,11 @@ void AudioDevice::play_stream(int channel, const AudioClip& clip, bool loop) {
 void AudioDevice::halt(int channel) {
     if (!m_open || channel < 0) return;
     m_waiting.erase(channel);
+    stop_channel(channel);
+}
+
+void AudioDevice::stop_channel(int channel) {
+    // Halting takes the channel's effect off under the mixer's lock; then its song can go.
     Mix_HaltChannel(channel);
     m_streams.erase(channel);
 }

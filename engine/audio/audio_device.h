@@ -72,6 +72,8 @@ public:
 
 private:
     void play_stream(int channel, const AudioClip& clip, bool loop);
+    // Halts the channel and lets go of the song it streamed, if any.
+    void stop_channel(int channel);
 
     struct Waiting {
         std::weak_ptr<AudioClip> clip;  // a clip freed meanwhile starts nothing

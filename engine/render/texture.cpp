@@ -15,7 +15,12 @@ std::shared_ptr<Texture> Texture::placeholder(const std::string& name) {
 }
 
 void Texture::upload_placeholder() {
-    upload(placeholder_image());
+    Image cells = placeholder_image();
+    Image image(std::max(m_width, 1), std::max(m_height, 1));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.set_pixel(x, y, cells.pixel(x * 8 / image.width(), y * 8 / image.height()));
+    upload(image);
     m_placeholder = true;
     set_filter(FilterMode::Point);
     set_wrap(WrapMode::Repeat);

@@ -78,7 +78,8 @@ public:
 
     // Replaces the contents with `image`, taking its size (a pending texture is pending no more).
     void upload(const Image& image);
-    // Replaces the contents with the checker, marked as the placeholder.
+    // Replaces the contents with the checker, marked as the placeholder, keeping the size (a
+    // sprite may measure it already): the 8 x 8 cells scaled up to it.
     void upload_placeholder();
 
     struct Key;  // pending() makes pending textures

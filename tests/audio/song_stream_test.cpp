@@ -171,5 +171,27 @@ TEST_F(SongTest, ALoopingSongStartsOverAndOneThatEndsStopsItsChannel) {
     EXPECT_EQ(Mix_Playing(player->channel()), 0) << "the channel stops once the song has been heard";
 }
 
+// A song played again in the background, after it was heard to its end: nothing of it there,
+// and on the return it starts from its first sample.
+TEST_F(SongTest, ASongPlayedInTheBackgroundAfterItEndedStartsOnTheReturn) {
+    std::string path = write_song(dir.file("short.ogg"), 0.2);
+    std::vector<int16_t> whole = decoded_whole(path);
+    player->set_clip(AudioClip::load(path));
+    world.step();
+    player->play();
+    output.wait_for(whole.size());  // heard to its end; no frame has run since
+
+    world.application().set_paused(true);
+    player->play();
+    world.run_frames(2);
+    size_t heard = output.heard().size();
+    world.application().set_paused(false);
+    world.step();
+    EXPECT_EQ(Mix_Playing(player->channel()), 1) << "the start asked for in the background was lost";
+    std::vector<int16_t> again = output.wait_for(heard + whole.size());
+    ASSERT_GE(again.size(), heard + whole.size());
+    expect_same(std::vector<int16_t>(again.begin() + static_cast<std::ptrdiff_t>(heard), again.end()), whole, whole.size());
+}
+
 }  // namespace
 }  // namespace lacq

@@ -1,7 +1,8 @@
 // The picture cache on a real GL screen of 540x960: pictures rasterised at the screen's scale
 // draw as the full-size ones do, decoding runs on the worker threads (or on the main thread
 // without them) while every upload happens on the main thread, the cache survives scene loads,
-// a scene warms the pictures of the scenes to come, and a broken picture shows the checker.
+// a scene warms the pictures of the scenes to come, pictures for later (a warm-up's, hidden
+// objects') wait out the frame on its way, and a broken picture shows the checker.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -439,6 +440,23 @@ TEST_F(SpriteLibraryTest, ABrokenOrMissingPictureIsTheCheckerWithOneLogLine) {
         }
         EXPECT_EQ(lines.size(), std::size(names));
     }
+
+    // A picture for later whose file is gone by the time it is decoded: the checker at the size
+    // its sprite was given, and one line.
+    std::string vanishing = dir.file("vanishing.svg");
+    std::ofstream(vanishing) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" height="32"/></svg>)";
+    SpriteLibrary library(dir.path().string(), {0, {1080, 1920}});
+    Sprite later = library.get_later("vanishing", 1.0f);
+    ASSERT_TRUE(later.texture->is_pending());
+    fs::remove(vanishing);
+    test::QuietLog quiet;
+    size_t first = Log::line_count();
+    later.texture->finish_pending();
+    EXPECT_TRUE(later.texture->is_placeholder());
+    EXPECT_EQ(later.texture->width(), 64);
+    std::vector<std::string> lines = Log::lines_since(first);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(vanishing), std::string::npos) << lines[0];
 }
 
 TEST(SvgSize, TheRootsOwnSizeOrItsViewBox) {
