@@ -94,6 +94,15 @@ struct SongTest : ::testing::Test {
         Mix_FreeChunk(chunk);
         return out;
     }
+    // A song of `seconds` on the player, playing from this frame on; what it sounds like.
+    std::vector<int16_t> play_song(double seconds, bool loop = false) {
+        std::string path = write_song(dir.file("song" + std::to_string(seconds) + ".ogg"), seconds);
+        player->set_clip(AudioClip::load(path));
+        player->set_loop(loop);
+        world.step();
+        player->play();
+        return decoded_whole(path);
+    }
     // The first `n` samples of `heard` against `expected` from its start, repeated for a loop.
     static void expect_same(const std::vector<int16_t>& heard, const std::vector<int16_t>& expected, size_t n) {
         ASSERT_GE(heard.size(), n);
@@ -129,11 +138,7 @@ TEST_F(SongTest, ASongKeepsOnlyItsFileAndIsHeardFromItsFirstSampleAsItDecodes) {
 // The background pauses the channel: no sample of the song goes by there, and back in the
 // foreground it goes on from the very sample it stopped at.
 TEST_F(SongTest, InTheBackgroundASongStandsStillAndGoesOnFromTheSameSample) {
-    std::string path = write_song(dir.file("song.ogg"), 1.0);
-    std::vector<int16_t> whole = decoded_whole(path);
-    player->set_clip(AudioClip::load(path));
-    world.step();
-    player->play();
+    std::vector<int16_t> whole = play_song(1.0);
     output.wait_for(whole.size() / 4);
 
     world.application().set_paused(true);
@@ -151,14 +156,7 @@ TEST_F(SongTest, InTheBackgroundASongStandsStillAndGoesOnFromTheSameSample) {
 }
 
 TEST_F(SongTest, ALoopingSongStartsOverAndOneThatEndsStopsItsChannel) {
-    std::string path = write_song(dir.file("short.ogg"), 0.2);
-    std::vector<int16_t> whole = decoded_whole(path);
-    AudioClipRef song = AudioClip::load(path);
-
-    player->set_clip(song);
-    player->set_loop(true);
-    world.step();
-    player->play();
+    std::vector<int16_t> whole = play_song(0.2, true);
     expect_same(output.wait_for(whole.size() * 3), whole, whole.size() * 3);
 
     player->set_loop(false);
@@ -174,11 +172,7 @@ TEST_F(SongTest, ALoopingSongStartsOverAndOneThatEndsStopsItsChannel) {
 // A song played again in the background, after it was heard to its end: nothing of it there,
 // and on the return it starts from its first sample.
 TEST_F(SongTest, ASongPlayedInTheBackgroundAfterItEndedStartsOnTheReturn) {
-    std::string path = write_song(dir.file("short.ogg"), 0.2);
-    std::vector<int16_t> whole = decoded_whole(path);
-    player->set_clip(AudioClip::load(path));
-    world.step();
-    player->play();
+    std::vector<int16_t> whole = play_song(0.2);
     output.wait_for(whole.size());  // heard to its end; no frame has run since
 
     world.application().set_paused(true);
