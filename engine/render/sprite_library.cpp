@@ -402,11 +402,17 @@ struct SpriteLibrary::State {
         else texture.upload_placeholder();
     }
 
-    // The sprite of a cached picture.
-    static Sprite sprite_of(const std::string& name, const Picture& p) {
+    // A sprite named as the game calls it: the file name without its folder.
+    static Sprite named(const std::string& name) {
         Sprite sprite;
         auto slash = name.find_last_of('/');
         sprite.name = slash == std::string::npos ? name : name.substr(slash + 1);
+        return sprite;
+    }
+
+    // The sprite of a cached picture.
+    static Sprite sprite_of(const std::string& name, const Picture& p) {
+        Sprite sprite = named(name);
         sprite.texture = p.texture;
         sprite.pixels_per_unit = p.pixels_per_unit;
         sprite.rect = {0, 0, static_cast<float>(p.texture->width()), static_cast<float>(p.texture->height())};
@@ -447,9 +453,7 @@ float SpriteLibrary::quantise(float scale) { return static_cast<float>(eighths_o
 
 Sprite SpriteLibrary::get(const std::string& name, float scale) {
     State& s = *m_state;
-    Sprite sprite;
-    auto slash = name.find_last_of('/');
-    sprite.name = slash == std::string::npos ? name : name.substr(slash + 1);
+    Sprite sprite = State::named(name);
 
     const State::Picture* picture = nullptr;
     int eighths = eighths_of(scale);
@@ -474,8 +478,14 @@ Sprite SpriteLibrary::get(const std::string& name, float scale) {
             }
         }
     }
-    // A picture asked for now is a picture with its pixels.
-    if (picture) picture->texture->finish_pending();
+    // A picture asked for now is a picture with its pixels; one that fails to decode leaves the
+    // cache for the failed ones, so it is looked up again.
+    if (picture && picture->texture->is_pending()) {
+        std::shared_ptr<Texture> waiting = picture->texture;
+        waiting->finish_pending();
+        auto again = s.cache.find(key_of(name, eighths));
+        picture = again != s.cache.end() ? &again->second : nullptr;
+    }
     if (picture) {
         sprite.texture = picture->texture;
         sprite.pixels_per_unit = picture->pixels_per_unit;

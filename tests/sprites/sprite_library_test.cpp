@@ -441,22 +441,26 @@ TEST_F(SpriteLibraryTest, ABrokenOrMissingPictureIsTheCheckerWithOneLogLine) {
         EXPECT_EQ(lines.size(), std::size(names));
     }
 
-    // A picture for later whose file is gone by the time it is decoded: the checker at the size
-    // its sprite was given, and one line.
-    std::string vanishing = dir.file("vanishing.svg");
-    std::ofstream(vanishing) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" height="32"/></svg>)";
-    SpriteLibrary library(dir.path().string(), {0, {1080, 1920}});
-    Sprite later = library.get_later("vanishing", 1.0f);
-    ASSERT_TRUE(later.texture->is_pending());
-    fs::remove(vanishing);
-    test::QuietLog quiet;
-    size_t first = Log::line_count();
-    later.texture->finish_pending();
-    EXPECT_TRUE(later.texture->is_placeholder());
-    EXPECT_EQ(later.texture->width(), 64);
-    std::vector<std::string> lines = Log::lines_since(first);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(vanishing), std::string::npos) << lines[0];
+    // A picture for later whose file is gone by the time it is drawn, or asked for now: the
+    // checker at the size its sprite was given, and one line.
+    for (bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn);
+        std::string vanishing = dir.file("vanishing.svg");
+        std::ofstream(vanishing) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" height="32"/></svg>)";
+        SpriteLibrary library(dir.path().string(), {0, {1080, 1920}});
+        Sprite later = library.get_later("vanishing", 1.0f);
+        ASSERT_TRUE(later.texture->is_pending());
+        fs::remove(vanishing);
+        test::QuietLog quiet;
+        size_t first = Log::line_count();
+        if (drawn) later.texture->finish_pending();
+        else EXPECT_EQ(library.get("vanishing", 1.0f).texture, later.texture);
+        EXPECT_TRUE(later.texture->is_placeholder());
+        EXPECT_EQ(later.texture->width(), 64);
+        std::vector<std::string> lines = Log::lines_since(first);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(vanishing), std::string::npos) << lines[0];
+    }
 }
 
 TEST(SvgSize, TheRootsOwnSizeOrItsViewBox) {
