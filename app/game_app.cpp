@@ -13,6 +13,7 @@
 #include <iostream>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "app/host.h"
 #include "engine/automation/driver.h"
@@ -55,6 +56,22 @@ bool make_data_dir(const std::string& dir) {
         return false;
     }
     return true;
+}
+
+// What the first scene shows, to be decoded while the display opens; nothing if that scene is
+// not to be found (the start says so later).
+std::vector<std::string> first_scene_sprites(const Options& options, const HostOptions& host_options) {
+    game::register_types();
+    scene::AssetFolders folders{Host::assets_folder(host_options), Host::sounds_folder(host_options)};
+    std::string file = options.scene_file;
+    if (file.empty()) {
+        std::vector<scene::SceneError> errors;
+        for (const scene::BuildEntry& e : scene::read_build_list(folders, errors))
+            if (e.index == options.scene) file = e.file;
+    }
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return {};
+    return scene::scene_shown_sprite_names(file, folders);
 }
 
 // The driver owns the loop: one answer line for each command line, frames only as the
@@ -129,6 +146,7 @@ int run_game(const Options& options) {
 
     if (!make_data_dir(dir)) return 1;
     Log::open_file(dir + "/log.txt");
+    host_options.early_sprites = first_scene_sprites(options, host_options);
     Host::Created created = Host::create(host_options, std::move(*settings.settings));
     if (!created) {
         // One line for the person at the terminal; the log file keeps it too.

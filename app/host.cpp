@@ -102,6 +102,11 @@ std::string Host::start() {
     if (m_options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     if (m_options.graphics) {
+        m_sprites = std::make_unique<SpriteLibrary>(m_assets + "/sprites");
+        if (!m_options.early_sprites.empty()) {
+            m_sprites->set_screen_size(m_options.width, m_options.height);
+            m_sprites->warm_for_screen(m_options.early_sprites);
+        }
         DisplayOptions display;
         display.width = m_options.width;
         display.height = m_options.height;
@@ -110,7 +115,6 @@ std::string Host::start() {
         if (!created) return created.error;
         m_display = std::move(created.display);
         m_render = std::make_unique<RenderSystem>(*m_display, m_assets + "/shaders");
-        m_sprites = std::make_unique<SpriteLibrary>(m_assets + "/sprites");
     }
     // Opened before any scene is built, so its clips decode for the open mixer.
     m_audio = std::make_unique<AudioSystem>();

@@ -3,8 +3,9 @@
 // fixtures and the benchmarks. A Host owns, created in this order and destroyed in reverse:
 //
 //   the settings    assets/settings.json with the --settings file merged over it
+//   SpriteLibrary   first, so that the pictures of early_sprites decode while the display opens
 //   the display     window or offscreen surface with its GL context
-//   RenderSystem, SpriteLibrary, AudioSystem            (for the host's whole life)
+//   RenderSystem, AudioSystem                           (for the host's whole life)
 //   Input, SdlEventPump, ui::EventSystem, ui::UiRenderer (for one world: they keep its state)
 //   the platform services                               (for one world: links always; remote configuration,
 //                                                        consent, analytics, both ad networks
@@ -22,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/application.h"
 #include "engine/core/settings.h"
@@ -73,6 +75,9 @@ struct HostOptions {
     RuntimePlatform platform = RuntimePlatform::Android;
     // A settings file merged over <assets>/settings.json. Empty: the defaults.
     std::string settings_file;
+    // Pictures to start decoding before the display opens (what the first scene shows), at
+    // the scale of width x height: opening it keeps one core busy a good while.
+    std::vector<std::string> early_sprites;
 };
 
 class Host {

@@ -2,8 +2,8 @@
 // both pinned to two cores:
 //   - from process start to the first splash frame presented (the game logs the moment;
 //     the bare program says "presented" after its one cleared frame);
-//   - peak resident memory once the main menu is up (consent, pre-loading, menu), against
-//     the bare program's peak.
+//   - peak resident memory once the main menu is up (the consent form, the splash's consent,
+//     pre-loading, menu), against the bare program's peak.
 // Goals: start to first frame at most 2 x the bare program's; the menu's peak at most 64 MiB
 // above the bare program's.
 #include <unistd.h>
@@ -32,6 +32,15 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
+double lowest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+double highest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+// The last lines of a child's log, to say where it stopped.
+std::string tail(const std::string& log, int lines = 12) {
+    size_t at = log.size();
+    for (int n = 0; n <= lines && at != std::string::npos && at > 0; ++n) at = log.rfind('\n', at - 1);
+    return at == std::string::npos ? log : log.substr(at + 1);
+}
 
 }  // namespace
 
@@ -44,41 +53,53 @@ int main() {
     fs::path dir = fs::temp_directory_path() / ("lacq-bench-startup-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const int kRuns = 7;
-    std::vector<double> game_times, bare_times;
-    long bare_peak = 0;
+    std::vector<double> game_times, bare_times, bare_peaks;
     for (int i = 0; i < kRuns; ++i) {
         lacq::bench::ChildRun bare = run({LACQ_BARE_EXE}, "presented");
         bare_times.push_back(bare.marker_at);
-        bare_peak = std::max(bare_peak, bare.peak_kib);
+        bare_peaks.push_back(static_cast<double>(bare.peak_kib));
         // A fresh data folder each time: a first launch.
         fs::path data = dir / ("run" + std::to_string(i));
         lacq::bench::ChildRun game = run({LACQ_EXE, "--headless", "--frames", "2", "--data-dir", data.string()}, "first frame presented");
         if (game.status != 0 || game.marker_at < 0) {
-            std::fprintf(stderr, "bench_startup: the game did not start (status %d)\n", game.status);
+            std::fprintf(stderr, "bench_startup: the game did not start (status %d)\n%s", game.status, tail(game.output).c_str());
             return 1;
         }
         game_times.push_back(game.marker_at);
     }
 
-    // Through consent, pre-loading and into the menu, then out.
+    // Through the consent form, the splash's consent, pre-loading and into the menu, then out;
+    // each time a first launch.
     fs::path script = dir / "to_menu.jsonl";
-    std::ofstream(script) << R"({"cmd":"frames","n":2})" "\n" R"({"cmd":"tap","path":"consentGiven"})" "\n"
+    std::ofstream(script) << R"({"cmd":"frames","n":2})" "\n" R"({"cmd":"tap","path":"consentAccept"})" "\n"
+                          << R"({"cmd":"frames","n":2})" "\n" R"({"cmd":"tap","path":"consentGiven"})" "\n"
                           << R"({"cmd":"wait","seconds":11.5})" "\n" R"({"cmd":"quit"})" "\n";
-    lacq::bench::ChildRun menu = run({LACQ_EXE, "--headless", "--script", script.string(), "--data-dir", (dir / "menu").string()},
-                   "scene 2 'mainmenu' loaded");
-    fs::remove_all(dir);
-    if (menu.marker_at < 0) {
-        std::fprintf(stderr, "bench_startup: the main menu never came up\n");
-        return 1;
+    const int kMenuRuns = 3;
+    std::vector<double> menu_peaks;
+    for (int i = 0; i < kMenuRuns; ++i) {
+        fs::path data = dir / ("menu" + std::to_string(i));
+        lacq::bench::ChildRun menu =
+            run({LACQ_EXE, "--headless", "--script", script.string(), "--data-dir", data.string()}, "scene 2 'mainmenu' loaded");
+        if (menu.marker_at < 0) {
+            std::fprintf(stderr, "bench_startup: the main menu never came up\n%s", tail(menu.output).c_str());
+            fs::remove_all(dir);
+            return 1;
+        }
+        menu_peaks.push_back(static_cast<double>(menu.peak_kib));
     }
+    fs::remove_all(dir);
 
     double game = median(game_times), bare = median(bare_times);
     double ratio = game / bare;
-    double extra_mib = static_cast<double>(menu.peak_kib - bare_peak) / 1024.0;
-    std::printf("start to first frame: game %.3f s, bare %.3f s: %.1f x (goal at most 2 x) %s\n", game, bare, ratio,
+    double menu_mib = median(menu_peaks) / 1024.0, bare_mib = median(bare_peaks) / 1024.0;
+    double extra_mib = menu_mib - bare_mib;
+    std::printf("start to first frame (median of %d): game %.3f s (%.3f..%.3f), bare %.3f s (%.3f..%.3f): %.1f x "
+                "(goal at most 2 x) %s\n",
+                kRuns, game, lowest(game_times), highest(game_times), bare, lowest(bare_times), highest(bare_times), ratio,
                 ratio <= 2.0 ? "met" : "NOT MET");
-    std::printf("peak memory at the main menu: game %.0f MiB, bare %.0f MiB: %+.0f MiB (goal at most +64 MiB) %s\n",
-                static_cast<double>(menu.peak_kib) / 1024.0, static_cast<double>(bare_peak) / 1024.0, extra_mib,
+    std::printf("peak memory at the main menu (median of %d): game %.0f MiB (%.0f..%.0f), bare %.0f MiB: %+.0f MiB "
+                "(goal at most +64 MiB) %s\n",
+                kMenuRuns, menu_mib, lowest(menu_peaks) / 1024.0, highest(menu_peaks) / 1024.0, bare_mib, extra_mib,
                 extra_mib <= 64.0 ? "met" : "NOT MET");
     return 0;
 }

@@ -2,16 +2,61 @@
 
 #include <SDL_mixer.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "engine/core/log.h"
 
 namespace lacq {
 
+struct AudioClip::Loaded {
+    std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk;  // the WAV's samples, handed to the clip
+    EncodedSound encoded;        // the song's bytes
+    double duration = 0;         // a song's length (a chunk's comes from its samples)
+    std::string error;
+};
+
+namespace {
+
+bool is_song(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".ogg";
+}
+
+// The worker's part: files and samples only, no mixer channel.
+std::shared_ptr<AudioClip::Loaded> read_clip(const std::string& path, bool song) {
+    auto out = std::make_shared<AudioClip::Loaded>();
+    if (!song) {
+        out->chunk.reset(Mix_LoadWAV(path.c_str()));
+        if (!out->chunk) out->error = Mix_GetError();
+        return out;
+    }
+    std::ifstream in(path, std::ios::binary);
+    auto bytes = std::make_shared<std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        out->error = "the file cannot be read";
+        return out;
+    }
+    std::optional<double> seconds = OggFile::duration(bytes, &out->error);
+    if (!seconds) return out;
+    out->encoded = std::move(bytes);
+    out->duration = *seconds;
+    return out;
+}
+
+}  // namespace
+
+void AudioClip::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
     auto clip = std::make_shared<AudioClip>(Key{}, std::filesystem::path(path).stem().string());
     clip->m_path = path;
+    clip->m_streamed = is_song(path);
     std::shared_ptr<AudioDevice> device = AudioDevice::acquire();
     if (!device->is_open()) {
         log_error("audio clip '{}' not loaded: no mixer to decode it", path);
@@ -23,38 +68,39 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
         return clip;
     }
     clip->m_device = std::move(device);
-    // Decoding a song takes a while; the scene goes on being built meanwhile. The worker
-    // touches only the file and its own chunk; the clip is not used until it is done.
-    std::string* error = &clip->m_decode_error;
-    auto decode = [path, error]() -> Mix_Chunk* {
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-        if (!chunk) *error = Mix_GetError();
-        return chunk;
-    };
+    // Decoding an effect or reading a song takes a while; the scene goes on being built
+    // meanwhile. The worker touches only the file and its own result.
+    auto work = [path, song = clip->m_streamed] { return read_clip(path, song); };
     try {
-        clip->m_decoding = std::async(std::launch::async, decode);
+        clip->m_loading = std::async(std::launch::async, work);
     } catch (const std::system_error&) {
-        clip->m_decoding = std::async(std::launch::deferred, decode);  // no thread: here, when asked
+        clip->m_loading = std::async(std::launch::deferred, work);  // no thread: here, when asked
     }
     return clip;
 }
 
 void AudioClip::finish() const {
-    if (!m_decoding.valid()) return;
-    m_chunk = m_decoding.get();
-    if (!m_chunk) {
-        log_error("audio clip '{}' not loaded: {}", m_path, m_decode_error);
+    if (!m_loading.valid()) return;
+    std::shared_ptr<Loaded> loaded = m_loading.get();
+    if (!loaded->error.empty() || (!loaded->chunk && !loaded->encoded)) {
+        log_error("audio clip '{}' not loaded: {}", m_path, loaded->error);
         return;
     }
-    m_duration = static_cast<double>(m_chunk->alen) / m_device->bytes_per_second();
+    if (loaded->chunk) {
+        m_chunk = std::move(loaded->chunk);
+        m_duration = static_cast<double>(m_chunk->alen) / m_device->bytes_per_second();
+    } else {
+        m_encoded = std::move(loaded->encoded);
+        m_duration = loaded->duration;
+    }
 }
 
 AudioClip::AudioClip(Key, std::string name) : m_name(std::move(name)) {}
 
 AudioClip::~AudioClip() {
     finish();
-    // Mix_FreeChunk halts any channel still playing these samples.
-    if (m_chunk) Mix_FreeChunk(m_chunk);
+    // A song's streams stop with it, as a chunk's channels do when it is freed.
+    if (m_encoded && m_device) m_device->halt_streams_of(m_encoded);
 }
 
 }  // namespace lacq

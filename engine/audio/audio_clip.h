@@ -1,7 +1,10 @@
 #pragma once
-// A sound decoded into memory from a WAV or OGG file, ready for the mixer. Clips are shared:
-// scenes hand the same clip to several players and fields. A clip keeps the mixer open while
-// it lives (its samples are in the mixer's format).
+// A sound ready for the mixer, from a WAV or an OGG file. Clips are shared: scenes hand the
+// same clip to several players and fields. A clip keeps the mixer open while it lives.
+//
+// A WAV (an effect) is decoded whole into the mixer's format. An OGG (a song) is kept as its
+// compressed bytes and decoded as it plays, by a stream of each channel playing it (see
+// ogg_stream.h), so a song in memory costs its file, not its samples.
 //
 // A file that is missing or cannot be decoded logs one line naming it (a missing one at once,
 // one that does not decode when its samples are first asked for) and gives an empty clip: it
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "engine/audio/audio_device.h"
+#include "engine/audio/ogg_stream.h"
 
 struct Mix_Chunk;
 
@@ -23,9 +27,9 @@ class AudioClip {
     };
 
 public:
-    // Starts decoding the file on a worker thread (opening the mixer if nobody holds it yet)
-    // and returns at once; the first question about the samples waits for the decoding to
-    // finish. Without a worker thread it decodes here.
+    // Starts reading the file on a worker thread (opening the mixer if nobody holds it yet)
+    // and returns at once: a WAV is decoded there, an OGG read and checked. The first question
+    // about the samples waits for the worker to finish. Without a worker thread it is done here.
     static std::shared_ptr<AudioClip> load(const std::string& path);
 
     AudioClip(Key, std::string name);
@@ -35,34 +39,48 @@ public:
 
     // The file name without folder and extension ("button" for ".../button.wav").
     const std::string& name() const { return m_name; }
-    // Seconds of sound, from the decoded samples.
+    // Seconds of sound, from the decoded samples or the song's own length.
     double duration() const {
         finish();
         return m_duration;
     }
     bool empty() const {
         finish();
-        return m_chunk == nullptr;
+        return !m_chunk && !m_encoded;
     }
+    // Decoded as it plays (an OGG song); its bytes are encoded(), it has no chunk().
+    bool streamed() const { return m_streamed; }
 
     Mix_Chunk* chunk() const {
         finish();
-        return m_chunk;
+        return m_chunk.get();
+    }
+    const EncodedSound& encoded() const {
+        finish();
+        return m_encoded;
     }
     const std::shared_ptr<AudioDevice>& device() const { return m_device; }
 
+    // What the worker hands over.
+    struct Loaded;
+
 private:
-    // Waits for the decoding, takes its result and logs its failure (on the caller's thread,
+    // Waits for the worker, takes its result and logs its failure (on the caller's thread,
     // the main one).
     void finish() const;
 
     std::string m_name;
     std::string m_path;
+    bool m_streamed = false;
     mutable double m_duration = 0;
     std::shared_ptr<AudioDevice> m_device;  // outlives the chunk
-    mutable Mix_Chunk* m_chunk = nullptr;   // owned; freed in the destructor
-    mutable std::future<Mix_Chunk*> m_decoding;
-    mutable std::string m_decode_error;  // set by the worker, read once it is done
+    struct ChunkDeleter {
+        void operator()(Mix_Chunk* chunk) const;
+    };
+    // Mix_FreeChunk halts any channel still playing these samples.
+    mutable std::unique_ptr<Mix_Chunk, ChunkDeleter> m_chunk;
+    mutable EncodedSound m_encoded;
+    mutable std::future<std::shared_ptr<Loaded>> m_loading;
 };
 
 using AudioClipRef = std::shared_ptr<AudioClip>;

@@ -21,6 +21,14 @@ std::weak_ptr<AudioDevice> s_current;
 constexpr int kFrequency = 44100;
 constexpr int kChunkSize = 1024;
 constexpr int kFirstChannels = 16;
+// The silent chunk a streaming channel loops: about 46 ms, short enough to cost nothing.
+constexpr int kSilenceFrames = 2048;
+
+// The channel's effect: the song's samples in place of the silence. On the mixer's thread,
+// under its lock.
+void feed_stream(int, void* samples, int length, void* stream) {
+    static_cast<OggStream*>(stream)->read(static_cast<uint8_t*>(samples), length);
+}
 
 #ifdef LACQ_HAVE_ALSA
 // ALSA writes a line to the terminal for every configuration it tries and fails; the one
@@ -88,14 +96,23 @@ AudioDevice::AudioDevice(Key) {
     Uint16 format = 0;
     Mix_QuerySpec(&m_frequency, &format, &m_channels);
     m_bytes_per_second = m_frequency * m_channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    m_format = {format, m_frequency, m_channels};
+    m_silence_samples.assign(static_cast<size_t>(kSilenceFrames * m_channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8)),
+                             m_format.silence());
+    m_silence.reset(Mix_QuickLoad_RAW(m_silence_samples.data(), static_cast<Uint32>(m_silence_samples.size())));
     m_channel_used.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), false);
     if (!m_silent)
         log_info("audio: {} Hz, {} channels on '{}'", m_frequency, m_channels, SDL_GetCurrentAudioDriver());
 }
 
+void AudioDevice::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+
 AudioDevice::~AudioDevice() {
     if (!m_open) return;
+    // Stopping takes the streams' effects off, so they can go; then the chunk they played.
     Mix_HaltChannel(-1);
+    m_streams.clear();
+    m_silence.reset();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -126,18 +143,62 @@ void AudioDevice::release_channel(int channel) {
 void AudioDevice::play(int channel, const std::shared_ptr<AudioClip>& clip, bool loop) {
     if (!m_open || channel < 0 || !clip || clip->empty()) return;
     if (m_paused) {
-        Mix_HaltChannel(channel);
+        stop_channel(channel);
         m_waiting[channel] = {clip, loop};
         return;
     }
     m_waiting.erase(channel);
+    if (clip->streamed()) {
+        play_stream(channel, *clip, loop);
+        return;
+    }
     Mix_PlayChannel(channel, clip->chunk(), loop ? -1 : 0);
+    // A song that played here before has lost its effect with the restart.
+    m_streams.erase(channel);
+}
+
+void AudioDevice::play_stream(int channel, const AudioClip& clip, bool loop) {
+    std::string error;
+    std::unique_ptr<OggStream> stream = OggStream::open(clip.encoded(), m_format, loop, &error);
+    stop_channel(channel);  // what played before, and its effect, go first
+    if (!stream || !m_silence) {
+        log_error("audio clip '{}' cannot be played: {}", clip.name(), stream ? Mix_GetError() : error);
+        return;
+    }
+    OggStream* feeding = stream.get();
+    m_streams[channel] = std::move(stream);
+    // The effect goes on before the channel starts, so the song is heard from its first sample.
+    if (Mix_RegisterEffect(channel, feed_stream, nullptr, feeding) == 0 || Mix_PlayChannel(channel, m_silence.get(), -1) < 0) {
+        log_error("audio clip '{}' cannot be played: {}", clip.name(), Mix_GetError());
+        Mix_UnregisterAllEffects(channel);
+        m_streams.erase(channel);
+    }
 }
 
 void AudioDevice::halt(int channel) {
     if (!m_open || channel < 0) return;
     m_waiting.erase(channel);
+    stop_channel(channel);
+}
+
+void AudioDevice::stop_channel(int channel) {
+    // Halting takes the channel's effect off under the mixer's lock; then its song can go.
     Mix_HaltChannel(channel);
+    m_streams.erase(channel);
+}
+
+void AudioDevice::halt_streams_of(const EncodedSound& bytes) {
+    std::vector<int> channels;
+    for (const auto& [channel, stream] : m_streams)
+        if (stream->bytes() == bytes) channels.push_back(channel);
+    for (int channel : channels) halt(channel);
+}
+
+void AudioDevice::end_finished_streams() {
+    std::vector<int> channels;
+    for (const auto& [channel, stream] : m_streams)
+        if (stream->finished()) channels.push_back(channel);
+    for (int channel : channels) halt(channel);
 }
 
 void AudioDevice::set_paused(bool paused) {

@@ -3,6 +3,11 @@
 // closed when the last holder lets go; the audio system, every loaded clip and every player
 // with a channel hold it, so a clip's samples are freed before the mixer closes.
 //
+// A streamed clip (a song) plays on its channel like any other: the channel plays a short
+// silent chunk over and over, and an effect of the channel's own writes the song's samples
+// over it as the mixer asks for them, from an OggStream owned here. So the channel pauses,
+// resumes where it was, takes its volume and stops exactly as one playing decoded samples.
+//
 // Opening tries the platform's audio device first. Without one the mixer is opened on SDL's
 // dummy driver instead: nothing is heard, but clips still decode and players keep time, so
 // the game runs the same, silently. That case writes exactly one log line.
@@ -12,6 +17,10 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "engine/audio/ogg_stream.h"
+
+struct Mix_Chunk;
 
 namespace lacq {
 
@@ -41,6 +50,7 @@ public:
     int channel_count() const { return m_channels; }
     // Bytes of one second of decoded sound in the mixer's format.
     int bytes_per_second() const { return m_bytes_per_second; }
+    const MixerFormat& format() const { return m_format; }
 
     // A mixer channel of one's own, until released; -1 if the mixer is not open.
     int allocate_channel();
@@ -51,12 +61,20 @@ public:
     void play(int channel, const std::shared_ptr<AudioClip>& clip, bool loop);
     // Stops the channel, or drops its start that waits for the resume.
     void halt(int channel);
+    // Stops every channel streaming these bytes (their clip is going).
+    void halt_streams_of(const EncodedSound& bytes);
+    // Stops the channels whose song has been heard to its end, as a chunk's stops by itself.
+    void end_finished_streams();
 
     // Pauses or resumes every channel (the app going to the background and back).
     void set_paused(bool paused);
     bool paused() const { return m_paused; }
 
 private:
+    void play_stream(int channel, const AudioClip& clip, bool loop);
+    // Halts the channel and lets go of the song it streamed, if any.
+    void stop_channel(int channel);
+
     struct Waiting {
         std::weak_ptr<AudioClip> clip;  // a clip freed meanwhile starts nothing
         bool loop = false;
@@ -70,6 +88,16 @@ private:
     std::vector<bool> m_channel_used;
     bool m_paused = false;
     std::map<int, Waiting> m_waiting;  // by channel: starts held back while paused
+    MixerFormat m_format;
+    struct ChunkDeleter {
+        void operator()(Mix_Chunk* chunk) const;
+    };
+    // What a streaming channel plays; its samples, the silence, are in m_silence_samples.
+    std::vector<uint8_t> m_silence_samples;
+    std::unique_ptr<Mix_Chunk, ChunkDeleter> m_silence;
+    // By channel; the mixer's thread reads each through the channel's effect. One is let go
+    // only after its channel has stopped, which takes the effect off under the mixer's lock.
+    std::map<int, std::unique_ptr<OggStream>> m_streams;
 };
 
 }  // namespace lacq

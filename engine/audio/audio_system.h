@@ -23,7 +23,10 @@ public:
     bool silent() const { return m_device->silent(); }
     AudioDevice& device() const { return *m_device; }
 
-    void begin_frame(World& world) override { follow_pause(world); }
+    void begin_frame(World& world) override {
+        follow_pause(world);
+        m_device->end_finished_streams();
+    }
 
     // The world's real time less the time spent in the background: it stands still while the
     // application is paused, so a clip keeps its position there and goes on from it on return

@@ -130,10 +130,7 @@ void PrefStore::open() {
     } else if (existed) {
         bool fresh = false;
         if (!load(&fresh)) return;  // load() moved the file aside and started afresh
-        if (!fresh) {
-            apply_options();
-            return;  // a store of ours: opening it writes nothing
-        }
+        m_set_up = !fresh;          // a store of ours: opening it writes nothing
     }
     if (!m_db) m_db = std::make_unique<SqliteDatabase>(m_path);
     if (!m_db->ok()) {
@@ -141,18 +138,8 @@ void PrefStore::open() {
         m_db.reset();
         return;
     }
-    // One transaction, so a process killed while setting up leaves an empty file, not a
-    // half-made store.
-    if (m_db->exec(fmt::format("BEGIN IMMEDIATE; PRAGMA application_id = {}; PRAGMA user_version = {};"
-                               "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL,"
-                               " type TEXT NOT NULL, value); COMMIT;",
-                               kApplicationId, kSchemaVersion)) != SQLITE_OK) {
-        m_db->exec("ROLLBACK;");
-        log_error("prefs: cannot set up '{}': {}; preferences live in memory until a save succeeds",
-                  m_path, m_db->error_message());
-        m_db.reset();
-        return;
-    }
+    // A new store is set up by its first save, in the same transaction: nothing is written
+    // (nor waited for on the disk) before there is something to keep.
     apply_options();
 }
 
@@ -272,6 +259,13 @@ bool PrefStore::save() {
         return false;
     };
     if (m_db->exec("BEGIN IMMEDIATE;") != SQLITE_OK) return fail("begin");
+    // The first save of a new store makes it: a process killed meanwhile leaves an empty file,
+    // not a half-made store.
+    if (!m_set_up && m_db->exec(fmt::format("PRAGMA application_id = {}; PRAGMA user_version = {};"
+                                            "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL,"
+                                            " type TEXT NOT NULL, value);",
+                                            kApplicationId, kSchemaVersion)) != SQLITE_OK)
+        return fail("set up");
     int rc = SQLITE_OK;
     SqliteStatement upsert = m_db->prepare("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?);", &rc);
     if (rc != SQLITE_OK) return fail("prepare");
@@ -293,6 +287,7 @@ bool PrefStore::save() {
     }
     upsert = {};
     if (m_db->exec("COMMIT;") != SQLITE_OK) return fail("commit");
+    m_set_up = true;
     m_dirty.clear();
     return true;
 }

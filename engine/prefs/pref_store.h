@@ -3,7 +3,7 @@
 // keys. Reads of an absent key (or of a key holding another type) give 0, 0.0 or "". Writes
 // are visible at once and become durable at the next save(), which writes every changed key
 // in one SQLite transaction, so a process killed at any moment leaves either the old or the
-// new saved values.
+// new saved values. A new store's file gets its table with the first save.
 //
 // The store never reports errors to the game. A damaged, unreadable or foreign file found at
 // open is moved aside next to it (never deleted), one error line names both paths, and the
@@ -72,6 +72,7 @@ private:
     std::map<std::string, Value> m_values;
     std::set<std::string> m_dirty;
     std::optional<std::string> m_moved_aside;
+    bool m_set_up = false;  // the file holds our table (a new store gets it at its first save)
 };
 
 }  // namespace lacq

@@ -73,7 +73,8 @@ void Image::resize(int width, int height, Color32 fill_color) {
     m_width = std::max(width, 0);
     m_height = std::max(height, 0);
     m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4, 0);
-    fill(fill_color);
+    // Zeroed already: transparent black needs no second pass over every pixel.
+    if (fill_color != Color32{}) fill(fill_color);
 }
 
 void Image::fill(Color32 c) {

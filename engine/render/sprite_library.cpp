@@ -83,6 +83,22 @@ std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
     return bytes;
 }
 
+// The exact scale at or just above the asked one that gives whole texels on both sides, so the
+// texture keeps the picture's proportions and its world size stays exact.
+std::pair<int, int> texels_at(Vec2 own, int eighths) {
+    int w = std::max(1, static_cast<int>(std::lround(own.x)));
+    int h = std::max(1, static_cast<int>(std::lround(own.y)));
+    int g = std::gcd(w, h);
+    int steps = (eighths * g + 7) / 8;  // the scale is steps / g
+    int tw = w / g * steps, th = h / g * steps;
+    if (static_cast<float>(steps) / static_cast<float>(g) > static_cast<float>(eighths) / 8.0f * 1.25f) {
+        // Sides with no useful common factor: the nearest whole texels.
+        tw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * static_cast<float>(eighths) / 8.0f)));
+        th = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * static_cast<float>(eighths) / 8.0f)));
+    }
+    return {tw, th};
+}
+
 // Files and pixels only: any thread.
 Decoded decode(const Job& job) {
     Decoded out;
@@ -101,21 +117,22 @@ Decoded decode(const Job& job) {
         out.image = Image::decode_svg(*bytes, 0, 0, &out.error);
         return out;
     }
-    // The exact scale at or just above the asked one that gives whole texels on both sides,
-    // so the texture keeps the picture's proportions and its world size stays exact.
-    int w = std::max(1, static_cast<int>(std::lround(own->x)));
-    int h = std::max(1, static_cast<int>(std::lround(own->y)));
-    int g = std::gcd(w, h);
-    int steps = (job.eighths * g + 7) / 8;  // the scale is steps / g
-    int tw = w / g * steps, th = h / g * steps;
-    if (static_cast<float>(steps) / static_cast<float>(g) > static_cast<float>(job.eighths) / 8.0f * 1.25f) {
-        // Sides with no useful common factor: the nearest whole texels.
-        tw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * static_cast<float>(job.eighths) / 8.0f)));
-        th = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * static_cast<float>(job.eighths) / 8.0f)));
-    }
+    auto [tw, th] = texels_at(*own, job.eighths);
     out.image = Image::decode_svg(*bytes, tw, th, &out.error);
     if (out.image) out.pixels_per_unit = kPixelsPerUnit * static_cast<float>(out.image->width()) / own->x;
     return out;
+}
+
+// The picture's size once decoded and its pixels a unit, from its file's header alone; nothing
+// for a PNG or a drawing that does not say its size (they are decoded to know).
+std::optional<std::pair<Vec2, float>> size_before_decoding(const Job& job) {
+    if (!job.svg) return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes = read_file(job.path);
+    if (!bytes) return std::nullopt;
+    std::optional<Vec2> own = Image::svg_size(*bytes);
+    if (!own) return std::nullopt;
+    auto [tw, th] = texels_at(*own, job.eighths);
+    return std::pair{Vec2{static_cast<float>(tw), static_cast<float>(th)}, kPixelsPerUnit * static_cast<float>(tw) / own->x};
 }
 
 }  // namespace
@@ -149,6 +166,10 @@ struct SpriteLibrary::State {
     std::condition_variable work;  // a job was queued, or stop
     std::condition_variable done;  // a job was decoded
     std::deque<std::string> queue;  // keys; a key whose entry is gone or not queued is skipped
+    // Queued keys the threads get later (When::Later): asked for since the current frame
+    // began, and those that go to the threads when the next one begins.
+    std::deque<std::string> held, due;
+    bool release_posted = false;
     std::unordered_map<std::string, Pending> pending;
     MainThreadQueue* main_queue = nullptr;
     bool upload_posted = false;
@@ -205,6 +226,45 @@ struct SpriteLibrary::State {
             return true;
         }
         return false;
+    }
+
+    void hand_to_threads_locked(std::deque<std::string>& keys) {
+        if (keys.empty()) return;
+        std::move(keys.begin(), keys.end(), std::back_inserter(queue));
+        keys.clear();
+        if (worker_count == 0) request_upload_locked();
+        work.notify_all();
+    }
+
+    // Every held picture goes to the threads now.
+    void release_held_locked() {
+        hand_to_threads_locked(due);
+        hand_to_threads_locked(held);
+    }
+
+    // At the start of a frame: those due go to the threads, those asked for during the last
+    // frame (or the scene build after it) become due, so each waits out one whole frame.
+    void next_frame_locked() {
+        release_posted = false;
+        hand_to_threads_locked(due);
+        due.swap(held);
+        post_release_locked();
+    }
+
+    // The held pictures move on at the start of the next frame, or go now without a queue.
+    void post_release_locked() {
+        if ((held.empty() && due.empty()) || release_posted) return;
+        if (!main_queue) {
+            release_held_locked();
+            return;
+        }
+        release_posted = true;
+        main_queue->post([weak = self] {
+            if (auto state = weak.lock()) {
+                std::lock_guard lock(state->mutex);
+                state->next_frame_locked();
+            }
+        });
     }
 
     // One upload task in the main-thread queue at a time; it takes whatever is decoded by then.
@@ -264,19 +324,37 @@ struct SpriteLibrary::State {
         return result;
     }
 
-    // Main thread: the decoded picture becomes a texture (or the placeholder, logged once).
+    // The cached texture of `key` still waiting for its pixels, or null.
+    std::shared_ptr<Texture> waiting_texture(const std::string& key) const {
+        auto it = cache.find(key);
+        return it != cache.end() && it->second.texture->is_pending() ? it->second.texture : nullptr;
+    }
+
+    // Main thread: the decoded picture becomes a texture, or fills the one waiting for it (or
+    // the placeholder, logged once).
     const Picture* install(const std::string& key, const Job& job, Decoded decoded) {
         if (!on_main_thread()) {
             log_error("Sprite '{}' was to be uploaded off the main thread; nothing uploaded", job.name);
             return nullptr;
         }
         if (observer.uploaded) observer.uploaded(job.name);
+        std::shared_ptr<Texture> waiting = waiting_texture(key);
         if (!decoded.image || decoded.image->empty()) {
             log_error("Couldn't load texture '{}' ({}); using the placeholder", job.path,
                       decoded.error.empty() ? "empty picture" : decoded.error);
-            auto placeholder = Texture::placeholder(job.path);
+            std::shared_ptr<Texture> placeholder = waiting ? waiting : Texture::placeholder(job.path);
+            if (waiting) {
+                waiting->upload_placeholder();
+                cache.erase(key);
+            }
             failed[job.name] = placeholder;
             return nullptr;
+        }
+        if (waiting) {
+            waiting->upload(*decoded.image);
+            Picture& p = cache[key];
+            p.pixels_per_unit = decoded.pixels_per_unit;
+            return &p;
         }
         auto texture = std::make_shared<Texture>(*decoded.image);
         texture->set_name(job.path);
@@ -305,9 +383,40 @@ struct SpriteLibrary::State {
                 pending.erase(it);
             }
             ++done_here;
-            if (!failed.count(p->job.name) && !cache.count(key)) install(key, p->job, std::move(p->result));
+            if (!failed.count(p->job.name) && (!cache.count(key) || waiting_texture(key)))
+                install(key, p->job, std::move(p->result));
         }
         return done_here;
+    }
+
+    // A pending texture's first use: its picture now, taken from the threads or decoded here.
+    void fetch(const std::string& key, const Job& job, Texture& texture) {
+        Decoded decoded = take(key, job);
+        auto it = cache.find(key);
+        if (it != cache.end() && it->second.texture.get() == &texture) {
+            install(key, job, std::move(decoded));
+            return;
+        }
+        // Let go of by the cache meanwhile (clear(), another scale): straight into the texture.
+        if (decoded.image && !decoded.image->empty()) texture.upload(*decoded.image);
+        else texture.upload_placeholder();
+    }
+
+    // A sprite named as the game calls it: the file name without its folder.
+    static Sprite named(const std::string& name) {
+        Sprite sprite;
+        auto slash = name.find_last_of('/');
+        sprite.name = slash == std::string::npos ? name : name.substr(slash + 1);
+        return sprite;
+    }
+
+    // The sprite of a cached picture.
+    static Sprite sprite_of(const std::string& name, const Picture& p) {
+        Sprite sprite = named(name);
+        sprite.texture = p.texture;
+        sprite.pixels_per_unit = p.pixels_per_unit;
+        sprite.rect = {0, 0, static_cast<float>(p.texture->width()), static_cast<float>(p.texture->height())};
+        return sprite;
     }
 
     size_t in_flight_locked() const {
@@ -344,9 +453,7 @@ float SpriteLibrary::quantise(float scale) { return static_cast<float>(eighths_o
 
 Sprite SpriteLibrary::get(const std::string& name, float scale) {
     State& s = *m_state;
-    Sprite sprite;
-    auto slash = name.find_last_of('/');
-    sprite.name = slash == std::string::npos ? name : name.substr(slash + 1);
+    Sprite sprite = State::named(name);
 
     const State::Picture* picture = nullptr;
     int eighths = eighths_of(scale);
@@ -371,6 +478,14 @@ Sprite SpriteLibrary::get(const std::string& name, float scale) {
             }
         }
     }
+    // A picture asked for now is a picture with its pixels; one that fails to decode leaves the
+    // cache for the failed ones, so it is looked up again.
+    if (picture && picture->texture->is_pending()) {
+        std::shared_ptr<Texture> waiting = picture->texture;
+        waiting->finish_pending();
+        auto again = s.cache.find(key_of(name, eighths));
+        picture = again != s.cache.end() ? &again->second : nullptr;
+    }
     if (picture) {
         sprite.texture = picture->texture;
         sprite.pixels_per_unit = picture->pixels_per_unit;
@@ -384,7 +499,34 @@ Sprite SpriteLibrary::get(const std::string& name, float scale) {
 
 std::shared_ptr<Texture> SpriteLibrary::texture(const std::string& name, float scale) { return get(name, scale).texture; }
 
-void SpriteLibrary::warm(const std::vector<std::string>& names, float scale) {
+Sprite SpriteLibrary::get_later(const std::string& name, float scale) {
+    State& s = *m_state;
+    int eighths = eighths_of(scale);
+    std::string key = key_of(name, eighths);
+    if (auto it = s.cache.find(key); it != s.cache.end()) return State::sprite_of(name, it->second);
+    if (!safe_name(name) || s.failed.count(name)) return get(name, scale);
+    auto [job_key, job] = s.job_for(name, eighths);
+    std::optional<std::pair<Vec2, float>> size = job_key == key ? size_before_decoding(job) : std::nullopt;
+    if (!size) return get(name, scale);  // its size is known by decoding it
+    auto texture = Texture::pending(static_cast<int>(size->first.x), static_cast<int>(size->first.y),
+                                    [weak = s.self, key, job](Texture& t) {
+                                        if (auto state = weak.lock()) state->fetch(key, job, t);
+                                    });
+    texture->set_name(job.path);
+    State::Picture& p = s.cache[key];
+    p = {texture, size->second, eighths};
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.pending.count(key)) {
+            s.pending.emplace(key, State::Pending{job, State::Stage::Queued, {}});
+            s.held.push_back(key);
+        }
+        s.post_release_locked();
+    }
+    return State::sprite_of(name, p);
+}
+
+void SpriteLibrary::warm(const std::vector<std::string>& names, float scale, When when) {
     State& s = *m_state;
     int eighths = eighths_of(scale);
     std::vector<std::pair<std::string, Job>> jobs;
@@ -396,10 +538,15 @@ void SpriteLibrary::warm(const std::vector<std::string>& names, float scale) {
     if (jobs.empty()) return;
     {
         std::lock_guard lock(s.mutex);
+        std::deque<std::string>& into = when == When::Now ? s.queue : s.held;
         for (auto& [key, job] : jobs) {
             if (s.pending.count(key)) continue;
             s.pending.emplace(key, State::Pending{std::move(job), State::Stage::Queued, {}});
-            s.queue.push_back(key);
+            into.push_back(key);
+        }
+        if (when == When::Later) {
+            s.post_release_locked();
+            return;
         }
         if (s.worker_count == 0) s.request_upload_locked();
     }
@@ -427,6 +574,9 @@ void SpriteLibrary::attach_main_thread(MainThreadQueue* queue) {
     std::lock_guard lock(s.mutex);
     s.main_queue = queue;
     s.upload_posted = false;
+    // A release posted to the old queue is gone with it: no frame to wait behind, or a new one.
+    s.release_posted = false;
+    s.post_release_locked();
     if (!queue) return;
     bool waiting = s.worker_count == 0 ? !s.queue.empty() : false;
     for (const auto& [key, p] : s.pending) waiting = waiting || p.stage == State::Stage::Decoded;
@@ -442,6 +592,10 @@ size_t SpriteLibrary::in_flight() const {
 
 void SpriteLibrary::wait_idle() {
     State& s = *m_state;
+    {
+        std::lock_guard lock(s.mutex);
+        s.release_held_locked();
+    }
     if (s.worker_count == 0) {
         while (s.decode_one_here()) {
         }
@@ -453,11 +607,18 @@ void SpriteLibrary::wait_idle() {
 
 bool SpriteLibrary::is_cached(const std::string& name, float scale) const {
     const State& s = *m_state;
-    if (s.cache.count(key_of(name, eighths_of(scale)))) return true;
-    return s.cache.count(key_of(name, kOwnSize)) && !fs::is_regular_file(s.folder + "/" + name + ".svg");
+    auto ready = [&](const std::string& key) {
+        auto it = s.cache.find(key);
+        return it != s.cache.end() && !it->second.texture->is_pending();
+    };
+    if (ready(key_of(name, eighths_of(scale)))) return true;
+    return ready(key_of(name, kOwnSize)) && !fs::is_regular_file(s.folder + "/" + name + ".svg");
 }
 
-size_t SpriteLibrary::cached_count() const { return m_state->cache.size(); }
+size_t SpriteLibrary::cached_count() const {
+    const auto& cache = m_state->cache;
+    return static_cast<size_t>(std::count_if(cache.begin(), cache.end(), [](const auto& e) { return !e.second.texture->is_pending(); }));
+}
 
 int SpriteLibrary::workers() const { return m_state->worker_count; }
 
@@ -468,6 +629,8 @@ void SpriteLibrary::clear() {
     {
         std::unique_lock lock(s.mutex);
         s.queue.clear();
+        s.held.clear();
+        s.due.clear();
         std::erase_if(s.pending, [](const auto& entry) { return entry.second.stage == State::Stage::Queued; });
         s.done.wait(lock, [&] { return s.in_flight_locked() == 0; });
         s.pending.clear();

@@ -13,11 +13,17 @@
 // comes at its own size whatever the scale.
 //
 // Threads. warm(names, scale) queues pictures for the worker threads, which read and decode
-// them (files and pixels only, never GL); each decoded picture is uploaded on the main thread,
+// them (files and pixels only, never GL), at once or from the next frame on (When); each
+// decoded picture is uploaded on the main thread,
 // by the next frame's main-thread queue (attach_main_thread) or by the get() that needs it,
 // whichever comes first. A get() of a picture still queued decodes it at once, one being
 // decoded is waited for. With no workers (a platform without threads) the same calls work: the
 // main-thread queue decodes a few warmed pictures each frame, and get() decodes what it needs.
+//
+// Later. get_later(name) hands out a picture's sprite before its pixels: a pending texture of
+// the right size (see texture.h), filled once the threads have decoded it after a whole frame
+// (When::Later), or on the spot by whatever binds it first. The scene loader takes hidden
+// objects' pictures so.
 //
 // Cache. Textures stay cached, by name and scale, for the library's life (across scene loads),
 // until clear(). A change of screen scale lets go of the other scales' textures nobody holds.
@@ -56,10 +62,25 @@ public:
     std::shared_ptr<Texture> texture(const std::string& name, float scale = 1.0f);
     // At the screen's scale.
     Sprite get_for_screen(const std::string& name) { return get(name, screen_scale()); }
+    // The same picture for later (an object not shown yet): its sprite now, with a texture of
+    // the right size whose pixels come when the threads have decoded them (When::Later), or
+    // at its first use if that comes sooner. Only a drawing that gives its
+    // size qualifies; anything else is decoded at once, as get() does.
+    Sprite get_later(const std::string& name, float scale);
+    Sprite get_for_screen_later(const std::string& name) { return get_later(name, screen_scale()); }
 
+    // When warmed pictures go to the threads: at once (a scene about to take them), or later,
+    // once a whole frame has been on the screen since they were asked for, so that they take
+    // no time from the frame on its way (the one being drawn, or the first of the scene being
+    // built): the main-thread queue hands them over at the start of the second frame after.
+    // Without a queue attached they go at once. A get() of a held picture decodes it on the
+    // spot; wait_idle() lets them go first.
+    enum class When { Now, Later };
     // Queues the pictures for decoding at `scale`; those cached or already queued are skipped.
-    void warm(const std::vector<std::string>& names, float scale);
-    void warm_for_screen(const std::vector<std::string>& names) { warm(names, screen_scale()); }
+    void warm(const std::vector<std::string>& names, float scale, When when = When::Now);
+    void warm_for_screen(const std::vector<std::string>& names, When when = When::Now) {
+        warm(names, screen_scale(), when);
+    }
 
     // The drawable size of the screen; the screen scale follows from it.
     void set_screen_size(int width, int height);
@@ -82,6 +103,7 @@ public:
     // decodes the queue itself.
     void wait_idle();
 
+    // Decoded and uploaded (a picture for later still waiting for its pixels is not).
     bool is_cached(const std::string& name, float scale = 1.0f) const;
     size_t cached_count() const;
     int workers() const;

@@ -14,6 +14,38 @@ std::shared_ptr<Texture> Texture::placeholder(const std::string& name) {
     return texture;
 }
 
+void Texture::upload_placeholder() {
+    Image cells = placeholder_image();
+    Image image(std::max(m_width, 1), std::max(m_height, 1));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.set_pixel(x, y, cells.pixel(x * 8 / image.width(), y * 8 / image.height()));
+    upload(image);
+    m_placeholder = true;
+    set_filter(FilterMode::Point);
+    set_wrap(WrapMode::Repeat);
+}
+
+std::shared_ptr<Texture> Texture::pending(int width, int height, std::function<void(Texture&)> fetch) {
+    auto texture = std::make_shared<Texture>(Key{}, width, height);
+    texture->m_fetch = std::move(fetch);
+    return texture;
+}
+
+Texture::Texture(const Key&, int width, int height)
+    : m_texture(GlTexture::make()), m_width(std::max(width, 0)), m_height(std::max(height, 0)) {}
+
+void Texture::fetch_now() const {
+    // A copy: the upload it makes clears the member while it runs, and the texture stays
+    // pending for whoever looks while it is fetched.
+    std::function<void(Texture&)> fetch = m_fetch;
+    auto& self = const_cast<Texture&>(*this);
+    fetch(self);
+    m_fetch = nullptr;
+    // Whatever became of the fetch, nothing draws a texture without storage: transparent then.
+    if (!m_allocated) self.upload(Image(m_width, m_height));
+}
+
 Texture::Texture(int width, int height) : m_texture(GlTexture::make()) {
     // Zeroed storage: a new texture reads as transparent black on every driver, not just Mesa.
     Image blank(width, height);
@@ -27,6 +59,7 @@ Texture::Texture(const Image& image) : m_texture(GlTexture::make()) {
 void Texture::allocate(int width, int height, const void* data) {
     m_width = std::max(width, 0);
     m_height = std::max(height, 0);
+    m_allocated = true;
     glBindTexture(GL_TEXTURE_2D, m_texture.id());
     // Rows are tightly packed; the default 4-byte alignment is right for RGBA8 already, but say so.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -41,7 +74,8 @@ void Texture::allocate(int width, int height, const void* data) {
 }
 
 void Texture::upload(const Image& image) {
-    if (image.width() == m_width && image.height() == m_height && !image.empty()) {
+    m_fetch = nullptr;
+    if (m_allocated && image.width() == m_width && image.height() == m_height && !image.empty()) {
         glBindTexture(GL_TEXTURE_2D, m_texture.id());
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels().data());
         glBindTexture(GL_TEXTURE_2D, 0);

@@ -9,8 +9,14 @@
 //
 // Failure: a file or byte buffer that cannot be decoded logs one line naming it and yields a
 // magenta/white checker placeholder, so a broken asset shows up on screen instead of crashing.
+//
+// Pending: a texture may be made before its pixels exist (a picture still being decoded). Its
+// size is known at once and it holds no storage; its contents come by upload(), or the first
+// time anything binds it (id()) they are fetched on the spot, so nothing ever draws a texture
+// without them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -42,10 +48,23 @@ public:
     static Image placeholder_image();
     // A new placeholder texture standing in for `name`.
     static std::shared_ptr<Texture> placeholder(const std::string& name);
+    // A width x height texture whose pixels come later: by upload(), or from `fetch`, which
+    // must upload() them, when it is first bound. Main thread, as every GL call.
+    static std::shared_ptr<Texture> pending(int width, int height, std::function<void(Texture&)> fetch);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    GlId id() const { return m_texture.id(); }
+    // The GL texture, with its pixels: a pending one fetches them first.
+    GlId id() const {
+        finish_pending();
+        return m_texture.id();
+    }
+    // Still waiting for its pixels.
+    bool is_pending() const { return static_cast<bool>(m_fetch); }
+    // Fetches the pixels of a pending texture now.
+    void finish_pending() const {
+        if (m_fetch) fetch_now();
+    }
     // True when this texture stands in for something that failed to load.
     bool is_placeholder() const { return m_placeholder; }
     // Where the texture came from (file path), for log lines; may be empty.
@@ -57,21 +76,38 @@ public:
     WrapMode wrap() const { return m_wrap; }
     void set_wrap(WrapMode mode);
 
-    // Replaces the contents with `image`, taking its size.
+    // Replaces the contents with `image`, taking its size (a pending texture is pending no more).
     void upload(const Image& image);
+    // Replaces the contents with the checker, marked as the placeholder, keeping the size (a
+    // sprite may measure it already): the 8 x 8 cells scaled up to it.
+    void upload_placeholder();
+
+    struct Key;  // pending() makes pending textures
+    Texture(const Key&, int width, int height);
 
 protected:
     // Allocates storage of the given size; `data` may be null (contents then undefined).
     void allocate(int width, int height, const void* data);
 
 private:
+    void fetch_now() const;
+
     GlTexture m_texture;
     int m_width = 0;
     int m_height = 0;
+    bool m_allocated = false;
+    // Set while pending; fetching is a first use's work, so a const texture may do it.
+    mutable std::function<void(Texture&)> m_fetch;
     FilterMode m_filter = FilterMode::Bilinear;
     WrapMode m_wrap = WrapMode::Clamp;
     bool m_placeholder = false;
     std::string m_name;
+};
+
+struct Texture::Key {
+private:
+    friend class Texture;
+    Key() = default;
 };
 
 }  // namespace lacq

@@ -379,6 +379,7 @@ public:
     bool has_sprite(const std::string& name) const override {
         bool found = safe_name(name) && has_file(m_folders.sprites() + "/" + name, {".svg", ".png"});
         if (found && m_sprite_set.insert(name).second) m_sprites.push_back(name);
+        if (found && m_current_shown && m_shown_set.insert(name).second) m_shown.push_back(name);
         return found;
     }
     bool has_clip(const std::string& name) const override {
@@ -403,12 +404,16 @@ public:
     const std::set<std::string>& bad() const { return m_bad; }
     // Every picture the scene names that exists, once each, in the order the build asks for them.
     const std::vector<std::string>& sprites() const { return m_sprites; }
+    // Those of them that objects active in the hierarchy name: the pictures its first frame may show.
+    const std::vector<std::string>& shown_sprites() const { return m_shown; }
 
 private:
-    void check_object(const ObjectDesc& s) {
+    void check_object(const ObjectDesc& s, bool parent_shown = true) {
         m_current = s.path;
+        bool shown = parent_shown && s.active;
+        m_current_shown = shown;
         for (const auto& c : s.components) check_component(s, c);
-        for (const ObjectDesc& child : s.children) check_object(child);
+        for (const ObjectDesc& child : s.children) check_object(child, shown);
     }
 
     void check_component(const ObjectDesc& s, const ObjectDesc::ComponentDesc& c) {
@@ -489,8 +494,11 @@ private:
     PathIndex<const ObjectDesc*> m_index;
     std::set<std::string> m_bad;
     std::string m_current;  // the object whose values are being checked
+    bool m_current_shown = true;  // ... and whether it is active in the hierarchy
     mutable std::vector<std::string> m_sprites;
     mutable std::set<std::string> m_sprite_set;
+    mutable std::vector<std::string> m_shown;
+    mutable std::set<std::string> m_shown_set;
 };
 
 // --- step 3: building -----------------------------------------------------------------------
@@ -500,11 +508,13 @@ public:
     Builder(World& world, const AssetFolders& folders, const std::set<std::string>& bad)
         : m_world(world), m_folders(folders), m_bad(bad) {}
 
-    void create_all(const std::vector<ObjectDesc>& descs, SceneObject* parent) {
+    void create_all(const std::vector<ObjectDesc>& descs, SceneObject* parent, bool parent_shown = true) {
         for (const ObjectDesc& s : descs) {
             SceneObject& o = m_world.create(s.name, parent);
             m_index.add(s.path, s.name, &o);
             m_objects.emplace_back(&s, &o);
+            bool shown = parent_shown && s.active;
+            if (!shown) m_hidden.insert(&s);
             o.set_layer(s.layer);
             apply_transform(s, o);
             bool needs_rect = !s.rect.is_null();
@@ -512,7 +522,7 @@ public:
             if (needs_rect) apply_rect(s.rect, o.add<ui::RectTransform>());
             for (const auto& c : s.components)
                 if (const TypeInfo* t = TypeRegistry::global().find(c.type)) t->add_to(o);
-            create_all(s.children, &o);
+            create_all(s.children, &o, shown);
         }
     }
 
@@ -521,6 +531,7 @@ public:
     void apply_all() {
         for (auto& [desc, object] : m_objects) {
             m_current = desc->path;
+            m_current_shown = !m_hidden.count(desc);
             std::map<std::string, int> seen;  // the n-th component of a type gets the n-th entry
             for (const auto& c : desc->components) {
                 const TypeInfo* t = TypeRegistry::global().find(c.type);
@@ -563,7 +574,8 @@ public:
             s.name = name;
             return s;
         }
-        return library->get_for_screen(name);
+        // An object not shown yet gets its pictures once the first frame is on the screen.
+        return m_current_shown ? library->get_for_screen(name) : library->get_for_screen_later(name);
     }
     AudioClipRef clip(const std::string& name) override {
         auto& cached = m_clips[name];
@@ -684,6 +696,8 @@ private:
     std::vector<std::pair<const ObjectDesc*, SceneObject*>> m_objects;
     std::map<std::string, AudioClipRef> m_clips;
     std::string m_current;  // the object whose values are being set
+    bool m_current_shown = true;  // ... and whether it is active in the hierarchy
+    std::set<const ObjectDesc*> m_hidden;  // objects inactive in the hierarchy as built
 };
 
 }  // namespace
@@ -725,12 +739,13 @@ std::vector<SceneError> load_scene_file(World& world, const std::string& path, c
     Checker checker(doc, folders, errors);
     checker.check_all();
     for (const SceneError& e : errors) log_error("{}", e.line());
-    // Every picture of the scene goes to the decoding threads first, so they are decoded side
-    // by side while the build takes them in order; at the scale this screen draws them.
+    // The pictures the scene shows go to the decoding threads first, so they are decoded side
+    // by side while the build takes them in order; at the scale this screen draws them. Those
+    // only hidden objects name are decoded after the scene's first frame (get_later).
     if (auto* library = world.service<SpriteLibrary>()) {
         const Application& app = world.application();
         library->set_screen_size(app.screen_width(), app.screen_height());
-        library->warm_for_screen(checker.sprites());
+        library->warm_for_screen(checker.shown_sprites());
     }
     Builder builder(world, folders, checker.bad());
     world.build([&] {
@@ -765,12 +780,26 @@ std::vector<BuildEntry> read_build_list(const AssetFolders& folders, std::vector
     return out;
 }
 
-std::vector<std::string> scene_sprite_names(const std::string& path, const AssetFolders& folders) {
+namespace {
+
+// A scene file's pictures, every one and those its shown objects name; faults unreported.
+std::pair<std::vector<std::string>, std::vector<std::string>> sprites_of(const std::string& path,
+                                                                         const AssetFolders& folders) {
     std::vector<SceneError> errors;
     SceneDocument doc = read_scene_file(path, folders, errors);
     Checker checker(doc, folders, errors);
     checker.check_all();
-    return checker.sprites();
+    return {checker.sprites(), checker.shown_sprites()};
+}
+
+}  // namespace
+
+std::vector<std::string> scene_sprite_names(const std::string& path, const AssetFolders& folders) {
+    return sprites_of(path, folders).first;
+}
+
+std::vector<std::string> scene_shown_sprite_names(const std::string& path, const AssetFolders& folders) {
+    return sprites_of(path, folders).second;
 }
 
 void register_scene_file(World& world, int index, const std::string& name, const std::string& path,

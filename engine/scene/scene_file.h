@@ -76,6 +76,9 @@ std::vector<SceneError> load_scene_file(World& world, const std::string& path, c
 // Every picture a scene file names (sprite fields that check out), once each, in the order its
 // build asks for them; the file's faults are not reported. For warming the picture cache.
 std::vector<std::string> scene_sprite_names(const std::string& path, const AssetFolders& folders);
+// Those of them that objects active in the hierarchy name: what the scene's first frame may
+// show, and all its load waits for (the rest come after that frame).
+std::vector<std::string> scene_shown_sprite_names(const std::string& path, const AssetFolders& folders);
 
 // The scenes of build.json: index, name and file.
 struct BuildEntry {

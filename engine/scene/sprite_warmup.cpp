@@ -49,7 +49,8 @@ void SpriteWarmup::warm() {
     for (const std::string& name : sprites) add(name);
 
     library->set_screen_size(app.screen_width(), app.screen_height());
-    library->warm_for_screen(names);
+    // Pictures for later: the threads take them once this frame is on the screen.
+    library->warm_for_screen(names, SpriteLibrary::When::Later);
     m_requested = static_cast<int>(names.size());
     log_info("SpriteWarmup: {} pictures for the scenes to come", names.size());
 }

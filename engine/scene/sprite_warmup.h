@@ -1,9 +1,10 @@
 #pragma once
-// Warms the picture cache for scenes to come: on its first frame it hands every picture the
-// scenes of `scenes` (build indices) name, and the names in `sprites`, to the sprite library's
-// decoding threads, at the scale this screen draws them. The pictures are decoded while this
-// scene runs and uploaded on the main thread a frame later, so those scenes find them cached
-// when they load. The splash and the pre-loading scenes carry one:
+// Warms the picture cache for scenes to come: on its first frame it asks the sprite library for
+// every picture the scenes of `scenes` (build indices) name, and the names in `sprites`, at the
+// scale this screen draws them. The decoding threads take them once that frame is presented
+// (so a warm-up never delays the frame that shows its scene, the game's first one included),
+// decode them while this scene runs, and the main thread uploads them a frame later, so those
+// scenes find them cached when they load. The splash and the pre-loading scenes carry one:
 //
 //   {"name": "Warmup", "components": [{"type": "SpriteWarmup", "scenes": [2, 3]}]}
 //

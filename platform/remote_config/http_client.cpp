@@ -1,24 +1,18 @@
 #include "platform/remote_config/http_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
-#include <mutex>
+#include <chrono>
 
 #include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "platform/remote_config/curl_library.h"
 
 namespace lacq::platform {
 namespace {
 
 CURLM* multi_of(void* p) { return static_cast<CURLM*>(p); }
-
-// curl_global_init is not safe to race with other libcurl calls; it runs once, before the
-// first client exists, and is never undone (the process may still hold handles at exit).
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool starts_with_nocase(const char* data, size_t n, const char* prefix) {
     size_t len = std::char_traits<char>::length(prefix);
@@ -39,6 +33,7 @@ std::string trimmed(const char* data, size_t n) {
 }  // namespace
 
 struct HttpClient::Transfer {
+    const CurlLibrary* curl = nullptr;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     HttpResponse response;
@@ -47,8 +42,8 @@ struct HttpClient::Transfer {
     Done done;
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headers) curl_slist_free_all(headers);
+        if (easy) curl->easy_cleanup(easy);
+        if (headers) curl->slist_free_all(headers);
     }
 
     static size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -72,57 +67,71 @@ struct HttpClient::Transfer {
     }
 };
 
-HttpClient::HttpClient() {
-    global_init();
-    m_multi = curl_multi_init();
-}
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
     abort_all();
-    if (m_multi) curl_multi_cleanup(multi_of(m_multi));
+    if (m_multi) m_curl->multi_cleanup(multi_of(m_multi));
+}
+
+bool HttpClient::set_up() {
+    if (m_tried) return m_multi != nullptr;
+    m_tried = true;
+    m_curl = CurlLibrary::get(&m_setup_error);
+    void* multi = m_curl ? m_curl->multi_init() : nullptr;
+    if (m_curl && !multi) m_setup_error = "curl_multi_init failed";
+    if (!multi) {
+        log_error("remote config: libcurl could not be set up ({}); every fetch will fail", m_setup_error);
+        return false;
+    }
+    std::lock_guard lock(m_wake_mutex);
+    m_multi = multi;
+    return true;
 }
 
 void HttpClient::start(const HttpRequest& request, Done done) {
     auto t = std::make_unique<Transfer>();
     t->done = std::move(done);
     t->max_bytes = request.max_bytes;
-    t->easy = m_multi ? curl_easy_init() : nullptr;
+    t->easy = set_up() ? m_curl->easy_init() : nullptr;
     if (!t->easy) {
-        t->response.error = "libcurl could not be set up";
+        t->response.error = "libcurl could not be set up" + (m_setup_error.empty() ? std::string() : " (" + m_setup_error + ")");
         t->done(std::move(t->response));
         return;
     }
+    t->curl = m_curl;
     CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    const CurlLibrary& curl = *m_curl;
+    curl.easy_setopt(e, CURLOPT_URL, request.url.c_str());
 #if LIBCURL_VERSION_NUM >= 0x075500  // 7.85: the text forms; the bit masks are deprecated there
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 #else
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl.easy_setopt(e, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.total_timeout_ms);
+    curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
+    curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, request.total_timeout_ms);
     // Worker threads and signals do not mix; the threaded resolver keeps time-outs working.
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "Lacqueria/0.1 remote-config");
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_buffer);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    t->headers = curl_slist_append(t->headers, "Accept: application/json");
+    curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
+    curl.easy_setopt(e, CURLOPT_USERAGENT, "Lacqueria/0.1 remote-config");
+    curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+    curl.easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+    curl.easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_buffer);
+    curl.easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    t->headers = curl.slist_append(t->headers, "Accept: application/json");
     if (!request.if_none_match.empty())
-        t->headers = curl_slist_append(t->headers, ("If-None-Match: " + request.if_none_match).c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        t->headers = curl.slist_append(t->headers, ("If-None-Match: " + request.if_none_match).c_str());
+    curl.easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
-    if (curl_multi_add_handle(multi_of(m_multi), e) != CURLM_OK) {
+    if (m_curl->multi_add_handle(multi_of(m_multi), e) != CURLM_OK) {
         t->response.error = "libcurl refused the transfer";
         t->done(std::move(t->response));
         return;
@@ -133,28 +142,28 @@ void HttpClient::start(const HttpRequest& request, Done done) {
 void HttpClient::perform() {
     if (!m_multi || m_transfers.empty()) return;
     int running = 0;
-    curl_multi_perform(multi_of(m_multi), &running);
+    m_curl->multi_perform(multi_of(m_multi), &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_of(m_multi), &left)) {
+    while (CURLMsg* msg = m_curl->multi_info_read(multi_of(m_multi), &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         Transfer* t = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+        m_curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
         if (t) finish(*t, msg->data.result);
     }
 }
 
 void HttpClient::finish(Transfer& transfer, int curl_code) {
     CURLcode code = static_cast<CURLcode>(curl_code);
-    curl_multi_remove_handle(multi_of(m_multi), transfer.easy);
+    m_curl->multi_remove_handle(multi_of(m_multi), transfer.easy);
     HttpResponse& r = transfer.response;
     if (code == CURLE_OK) {
         r.received = true;
-        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &r.status);
+        m_curl->easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &r.status);
     } else if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && r.too_large)) {
         r.too_large = true;
         r.error = fmt::format("the document is larger than {} bytes", transfer.max_bytes);
     } else {
-        r.error = transfer.error_buffer[0] ? transfer.error_buffer : curl_easy_strerror(code);
+        r.error = transfer.error_buffer[0] ? transfer.error_buffer : m_curl->easy_strerror(code);
     }
     if (!r.received) r.body.clear();
 
@@ -169,17 +178,29 @@ void HttpClient::finish(Transfer& transfer, int curl_code) {
 }
 
 void HttpClient::wait(int wait_ms) {
-    if (!m_multi) return;
+    if (!m_multi) {
+        // Nothing of libcurl's to wait on yet: a plain sleep that wake() cuts short.
+        std::unique_lock lock(m_wake_mutex);
+        m_woken_cv.wait_for(lock, std::chrono::milliseconds(std::max(wait_ms, 0)), [&] { return m_woken; });
+        m_woken = false;
+        return;
+    }
     int fds = 0;
-    curl_multi_poll(multi_of(m_multi), nullptr, 0, wait_ms, &fds);
+    m_curl->multi_poll(multi_of(m_multi), nullptr, 0, wait_ms, &fds);
 }
 
 void HttpClient::wake() {
-    if (m_multi) curl_multi_wakeup(multi_of(m_multi));
+    std::lock_guard lock(m_wake_mutex);
+    if (m_multi) {
+        m_curl->multi_wakeup(multi_of(m_multi));
+        return;
+    }
+    m_woken = true;
+    m_woken_cv.notify_all();
 }
 
 void HttpClient::abort_all() {
-    for (auto& t : m_transfers) curl_multi_remove_handle(multi_of(m_multi), t->easy);
+    for (auto& t : m_transfers) m_curl->multi_remove_handle(multi_of(m_multi), t->easy);
     m_transfers.clear();
 }
 

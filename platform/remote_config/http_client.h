@@ -7,14 +7,21 @@
 //
 // One thread at a time uses the client (the thread that pumps it); wake() may be called from
 // any thread.
+//
+// libcurl is loaded by the first start() (curl_library.h), so a client that has not fetched
+// anything costs the process nothing; until then wait() sleeps on its own, waking for wake().
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace lacq::platform {
+
+struct CurlLibrary;
 
 struct HttpRequest {
     std::string url;
@@ -42,9 +49,6 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // False if libcurl could not be set up; every request then fails at once.
-    bool ok() const { return m_multi != nullptr; }
-
     // Starts a request; `done` runs inside a later perform() (or at once if it cannot start).
     void start(const HttpRequest& request, Done done);
     // Moves every transfer on without waiting; runs the `done` of those that finished.
@@ -59,8 +63,17 @@ public:
 private:
     struct Transfer;
     void finish(Transfer& transfer, int curl_code);
+    // Loads libcurl and makes the multi handle, the first time; false (logged once) if it cannot.
+    bool set_up();
 
-    void* m_multi = nullptr;  // CURLM*, kept out of the header
+    const CurlLibrary* m_curl = nullptr;
+    bool m_tried = false;
+    std::string m_setup_error;
+    // The multi handle (CURLM*, kept out of the header); wake() reads it from any thread.
+    std::mutex m_wake_mutex;
+    void* m_multi = nullptr;
+    std::condition_variable m_woken_cv;  // wait() before libcurl is loaded
+    bool m_woken = false;
     std::vector<std::unique_ptr<Transfer>> m_transfers;
 };
 

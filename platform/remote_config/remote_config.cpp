@@ -412,7 +412,6 @@ RemoteConfig::RemoteConfig(World& world, RemoteConfigSettings settings)
             c.active_version = c.state.fetched_activated ? 1 : 0;
         }
     }
-    if (!c.http.ok()) log_error("remote config: libcurl could not be set up; every fetch will fail");
     if (c.settings.worker_thread) {
         try {
             c.threaded = true;

@@ -57,8 +57,10 @@ TEST_F(AudioTest, BadFileLogsOneLineNamingItAndGivesAClipThatPlaysNothing) {
     std::ofstream(broken) << "this is not a sound";
     std::string empty_file = dir.file("empty.ogg");
     std::ofstream{empty_file};
+    std::string broken_song = dir.file("broken.ogg");
+    std::ofstream(broken_song) << "OggS and then nothing a song is made of";
     Log::set_stderr_enabled(false);
-    for (const std::string& path : {dir.file("missing.wav"), broken, empty_file}) {
+    for (const std::string& path : {dir.file("missing.wav"), broken, empty_file, broken_song}) {
         SCOPED_TRACE(path);
         size_t first = Log::line_count();
         AudioClipRef c = AudioClip::load(path);

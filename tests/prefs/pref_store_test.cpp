@@ -101,6 +101,20 @@ TEST_F(PrefStoreTest, SavedValuesSurviveReopeningWithTheirTypes) {
     EXPECT_EQ(again.values().size(), 3u);
 }
 
+// A first launch waits on the disk once, for its first save, not for the opening too.
+TEST_F(PrefStoreTest, OpeningANewStoreWritesNothingAndItsFirstSaveMakesIt) {
+    { PrefStore prefs(path); }
+    EXPECT_TRUE(!fs::exists(path) || fs::file_size(path) == 0) << "opening a new store wrote to the disk";
+    PrefStore prefs(path);
+    EXPECT_FALSE(prefs.moved_aside_to());
+    prefs.set_int("tutorial", 1);
+    ASSERT_TRUE(prefs.save());
+    EXPECT_EQ(integrity_of(path), "ok");
+    PrefStore again(path);
+    EXPECT_FALSE(again.moved_aside_to()) << "the first save made a store of ours";
+    EXPECT_EQ(again.get_int("tutorial"), 1);
+}
+
 TEST_F(PrefStoreTest, ProcessKilledAfterASaveLosesOnlyTheUnsavedWrites) {
     in_killed_child([&] {
         PrefStore prefs(path);

@@ -314,6 +314,22 @@ TEST_F(SceneFileTest, TheGameShipsNoBrokenSceneFile) {
     EXPECT_GE(scene::read_build_list(game_folders, build_errors).size(), 6u);
 }
 
+// What a scene's first frame may show is what objects active in the hierarchy name; a picture
+// only hidden objects name waits (a hidden object hides its children, whatever their own flag).
+TEST_F(SceneFileTest, TheShownPicturesAreThoseOfObjectsActiveInTheHierarchy) {
+    std::string path = write("shown.json", R"({"objects": [
+        {"name": "canvas", "components": [{"type": "Canvas"}], "children": [
+          {"name": "back", "components": [{"type": "Image", "sprite": "bg/bg1"}]},
+          {"name": "panel", "active": false, "components": [{"type": "Image", "sprite": "panel/popup"}], "children": [
+            {"name": "inside", "components": [{"type": "Image", "sprite": "ui/lock"}]},
+            {"name": "again", "components": [{"type": "Image", "sprite": "bg/bg1"}]}]},
+          {"name": "gadget", "components": [{"type": "Gadget", "pictures": ["ui/star_empty", "ui/star_filled"]}]}]}]})");
+    EXPECT_EQ(scene::scene_shown_sprite_names(path, folders),
+              (std::vector<std::string>{"bg/bg1", "ui/star_empty", "ui/star_filled"}));
+    EXPECT_EQ(scene::scene_sprite_names(path, folders),
+              (std::vector<std::string>{"bg/bg1", "panel/popup", "ui/lock", "ui/star_empty", "ui/star_filled"}));
+}
+
 // References and subscriptions that outlive their targets.
 TEST(RefTest, AReferenceReadsEmptyOnceItsTargetIsDestroyed) {
     World world;

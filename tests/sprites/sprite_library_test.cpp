@@ -1,13 +1,16 @@
 // The picture cache on a real GL screen of 540x960: pictures rasterised at the screen's scale
 // draw as the full-size ones do, decoding runs on the worker threads (or on the main thread
 // without them) while every upload happens on the main thread, the cache survives scene loads,
-// a scene warms the pictures of the scenes to come, and a broken picture shows the checker.
+// a scene warms the pictures of the scenes to come, pictures for later (a warm-up's, hidden
+// objects') wait out the frame on its way, and a broken picture shows the checker.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -227,6 +230,106 @@ TEST_F(SpriteLibraryTest, WorkersDecodeAndOnlyTheMainThreadUploads) {
     }
 }
 
+// Pictures for later wait out a whole frame after they were asked for: nobody decodes them
+// before the second frame has begun, unless a get() needs one now.
+TEST_F(SpriteLibraryTest, PicturesWarmedForLaterWaitOutAWholeFrame) {
+    std::vector<std::string> names = copies(6);
+    for (int workers : {2, 0}) {
+        SCOPED_TRACE(workers);
+        ThreadLog threads;
+        SpriteLibrary library(dir.path().string(), {workers, {1080, 1920}});
+        library.set_observer(threads.observer());
+        library.attach_main_thread(&world->main_thread());
+        library.warm(names, 0.5f, SpriteLibrary::When::Later);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(threads.decodes(), 0u) << "decoded while the frame was on its way";
+        EXPECT_EQ(library.in_flight(), names.size());
+        EXPECT_FALSE(library.get(names[0], 0.5f).texture->is_placeholder()) << "needed now: decoded on the spot";
+        EXPECT_EQ(threads.decodes(), 1u);
+        world->step();  // the frame on its way when they were asked for
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(threads.decodes(), 1u) << "decoded during the frame they were to wait out";
+
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (library.cached_count() < names.size() && std::chrono::steady_clock::now() < until) {
+            world->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(library.cached_count(), names.size());
+        EXPECT_EQ(threads.decodes(), names.size()) << "every picture decoded once";
+        size_t on_main = std::count_if(threads.decoded.begin(), threads.decoded.end(),
+                                       [](const auto& d) { return d.second == std::this_thread::get_id(); });
+        EXPECT_EQ(on_main, workers > 0 ? 1u : names.size());
+        library.attach_main_thread(nullptr);
+    }
+}
+
+// An object built hidden gets a sprite of the right size at once and its picture once the
+// scene's first frame is on the screen; shown before, on or after that, it draws exactly what
+// a picture decoded beforehand draws.
+TEST_F(SpriteLibraryTest, AHiddenObjectsPictureComesAfterTheFirstFrameAndDrawsTheSame) {
+    std::string scene = dir.file("hidden.json");
+    std::ofstream(scene) << R"({"name": "hidden", "objects": [
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+          {"name": "Badge", "rect": {"size": [96, 96]}, "components": [{"type": "Image", "sprite": "ui/lock"}]},
+          {"name": "Panel", "active": false, "rect": {"stretch": 0}, "children": [
+            {"name": "Back", "rect": {"stretch": 0}, "components": [{"type": "Image", "sprite": "bg/bg3"}]}]}]}]})";
+    ThreadLog threads;
+    // The scene on a fresh world and library; the frame that first shows the panel, shown
+    // after `frames` frames.
+    auto show_panel_after = [&](SpriteLibrary& library, int frames, const std::function<void()>& loaded) {
+        world = &host().reset_world();
+        world->add_system(keeper);
+        library.set_observer(threads.observer());
+        library.attach_main_thread(&world->main_thread());
+        world->provide(library);
+        scene::register_scene_file(*world, 0, "hidden", scene, {LACQ_SOURCE_ASSETS, LACQ_BUILD_ASSETS "/sounds"});
+        world->load_scene_now(0);
+        loaded();
+        for (int i = 0; i < frames; ++i) {
+            world->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (i == 0) {
+                EXPECT_EQ(threads.decodes(), 0u) << "a hidden picture decoded during the first frame";
+            }
+        }
+        world->find_path("Canvas/Panel")->set_active(true);
+        world->step();
+        library.attach_main_thread(nullptr);
+        return keeper.frame;
+    };
+
+    SpriteLibrary beforehand(kSprites, {2, {1080, 1920}});
+    beforehand.set_screen_size(540, 960);
+    const Sprite expected = beforehand.get_for_screen("bg/bg3");
+    beforehand.get_for_screen("ui/lock");
+    const Image reference = show_panel_after(beforehand, 1, [] {});
+
+    for (int frames : {0, 1, 3}) {
+        SCOPED_TRACE(frames);
+        SpriteLibrary library(kSprites, {2, {1080, 1920}});
+        Sprite back;
+        const Image seen = show_panel_after(library, frames, [&] {
+            back = world->find_path("Canvas/Panel/Back")->get<ui::Image>()->sprite;
+            ASSERT_TRUE(back.texture);
+            EXPECT_TRUE(back.texture->is_pending());
+            EXPECT_EQ(back.texture->width(), expected.texture->width());
+            EXPECT_EQ(back.texture->height(), expected.texture->height());
+            EXPECT_EQ(back.pixels_per_unit, expected.pixels_per_unit);
+            EXPECT_FALSE(world->find_path("Canvas/Badge")->get<ui::Image>()->sprite.texture->is_pending());
+            std::lock_guard lock(threads.mutex);
+            threads.decoded.clear();  // the shown badge's
+        });
+        long differing = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x) differing += !(seen.pixel(x, y) == reference.pixel(x, y));
+        EXPECT_EQ(differing, 0) << "pixels unlike those of the picture decoded beforehand";
+        EXPECT_FALSE(back.texture->is_pending());
+        EXPECT_EQ(threads.decodes(), 1u) << "the hidden picture, once";
+        world = &host().reset_world();
+    }
+}
+
 TEST_F(SpriteLibraryTest, ASceneBuildTakesItsPicturesFromTheWorkers) {
     // Every thumbnail of the catalogue, in a scene of their own, through a cold library.
     std::string objects;
@@ -336,6 +439,27 @@ TEST_F(SpriteLibraryTest, ABrokenOrMissingPictureIsTheCheckerWithOneLogLine) {
             EXPECT_EQ(n, 1) << stem << " in\n" << log_since(first);
         }
         EXPECT_EQ(lines.size(), std::size(names));
+    }
+
+    // A picture for later whose file is gone by the time it is drawn, or asked for now: the
+    // checker at the size its sprite was given, and one line.
+    for (bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn);
+        std::string vanishing = dir.file("vanishing.svg");
+        std::ofstream(vanishing) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" height="32"/></svg>)";
+        SpriteLibrary library(dir.path().string(), {0, {1080, 1920}});
+        Sprite later = library.get_later("vanishing", 1.0f);
+        ASSERT_TRUE(later.texture->is_pending());
+        fs::remove(vanishing);
+        test::QuietLog quiet;
+        size_t first = Log::line_count();
+        if (drawn) later.texture->finish_pending();
+        else EXPECT_EQ(library.get("vanishing", 1.0f).texture, later.texture);
+        EXPECT_TRUE(later.texture->is_placeholder());
+        EXPECT_EQ(later.texture->width(), 64);
+        std::vector<std::string> lines = Log::lines_since(first);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(vanishing), std::string::npos) << lines[0];
     }
 }
 
