@@ -45,7 +45,14 @@ void catch_stop_signals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-std::string data_dir_of(const Options& o) { return o.data_dir.empty() ? default_data_dir() : o.data_dir; }
+// Absolute, so a relative --data-dir names the same folder for every path built from it (the
+// engine joins file names onto it, and a relative capture path would be joined twice).
+std::string data_dir_of(const Options& o) {
+    std::string dir = o.data_dir.empty() ? default_data_dir() : o.data_dir;
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+    return ec ? dir : absolute.lexically_normal().string();
+}
 
 bool make_data_dir(const std::string& dir) {
     std::error_code ec;
