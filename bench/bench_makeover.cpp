@@ -119,13 +119,20 @@ void returning_player(World& world) {
     world.prefs().set_int("tutorial", 1);
 }
 
-double hand_frame(int width, int height, const fs::path& data, double* bare) {
+// The makeover scene loaded for a returning player on a host of its own, five frames in.
+std::unique_ptr<app::Host> open_makeover(int width, int height, const fs::path& data) {
     auto host = open_host(width, height, data);
     World& world = host->world();
     game::register_scenes(world);
     returning_player(world);
     world.load_scene_now(game::kMakeoverScene);
     world.run_frames(5);
+    return host;
+}
+
+double hand_frame(int width, int height, const fs::path& data, double* bare) {
+    auto host = open_makeover(width, height, data);
+    World& world = host->world();
     dress_the_hand(world);
     double hand = frame_ms(world, 200);
 
@@ -151,12 +158,8 @@ void hand_frame_bare(app::Host& host_ref, double* bare) {
 // The close-up of the index finger with the first colour chosen, idle and then rubbed back and
 // forth across the nail one pointer move a frame.
 void closeup_frames(int width, int height, const fs::path& data, double* idle, double* rubbing, double* bare) {
-    auto host = open_host(width, height, data);
+    auto host = open_makeover(width, height, data);
     World& world = host->world();
-    game::register_scenes(world);
-    returning_player(world);
-    world.load_scene_now(game::kMakeoverScene);
-    world.run_frames(5);
     auto* gm = world.find_object_of_type<game::GameManager>();
     if (!gm) std::exit(1);
     gm->welcomepnalok();
