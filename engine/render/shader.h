@@ -123,7 +123,6 @@ public:
         : m_folder(std::move(folder)), m_cache(std::move(cache_folder)) {}
 
     const std::string& folder() const { return m_folder; }
-    const ProgramCache& cache() const { return m_cache; }
     std::shared_ptr<Shader> get(const std::string& name);
     // Drops every cached shader (they live on in materials that still hold them).
     void clear() { m_shaders.clear(); }
