@@ -34,6 +34,13 @@ std::string default_data_dir() {
     return ".lacqueria";
 }
 
+std::string default_shader_cache_dir() {
+    // A relative XDG_CACHE_HOME is to be ignored, as the other XDG folders are.
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/lacqueria/shaders";
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.cache/lacqueria/shaders";
+    return {};
+}
+
 ParseResult parse_command_line(int argc, const char* const* argv) {
     Options o;
     auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };

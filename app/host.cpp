@@ -114,7 +114,7 @@ std::string Host::start() {
         Display::Created created = Display::create(display);
         if (!created) return created.error;
         m_display = std::move(created.display);
-        m_render = std::make_unique<RenderSystem>(*m_display, m_assets + "/shaders");
+        m_render = std::make_unique<RenderSystem>(*m_display, m_assets + "/shaders", m_options.shader_cache_dir);
     }
     // Opened before any scene is built, so its clips decode for the open mixer.
     m_audio = std::make_unique<AudioSystem>();

@@ -72,6 +72,9 @@ struct HostOptions {
     std::string assets_dir;
     // The sounds folder. Empty: <assets>/sounds if it exists, else the build's.
     std::string sounds_dir;
+    // Where linked shader programs are kept across launches (engine/render/program_cache.h);
+    // made when first written. Empty: no cache, every shader is compiled from source.
+    std::string shader_cache_dir;
     RuntimePlatform platform = RuntimePlatform::Android;
     // A settings file merged over <assets>/settings.json. Empty: the defaults.
     std::string settings_file;

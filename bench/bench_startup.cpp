@@ -6,6 +6,12 @@
 //     pre-loading, menu), against the bare program's peak.
 // Goals: start to first frame at most 2 x the bare program's; the menu's peak at most 64 MiB
 // above the bare program's.
+//
+// Caches: every child gets XDG_CACHE_HOME inside the benchmark's own folder, so nothing is
+// read from or written to the real home. The first game run is a cold launch (neither the
+// game's compiled shaders nor the driver's cache exist yet) and is reported on a line of its
+// own; the goal is held against the median of the runs after it, which find them warm, as
+// every launch but a player's first does. The menu runs come after, warm too.
 #include <unistd.h>
 
 #include "bench/child_process.h"
@@ -52,24 +58,31 @@ int main() {
 
     fs::path dir = fs::temp_directory_path() / ("lacq-bench-startup-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const int kRuns = 7;
+    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    // One cold launch, then the warm ones the goal is for.
+    const int kRuns = 8;
+    double cold_time = -1;
     std::vector<double> game_times, bare_times, bare_peaks;
     for (int i = 0; i < kRuns; ++i) {
         lacq::bench::ChildRun bare = run({LACQ_BARE_EXE}, "presented");
         bare_times.push_back(bare.marker_at);
         bare_peaks.push_back(static_cast<double>(bare.peak_kib));
-        // A fresh data folder each time: a first launch.
+        // A fresh data folder each time (no saved state); the caches are kept from run to run.
         fs::path data = dir / ("run" + std::to_string(i));
         lacq::bench::ChildRun game = run({LACQ_EXE, "--headless", "--frames", "2", "--data-dir", data.string()}, "first frame presented");
         if (game.status != 0 || game.marker_at < 0) {
             std::fprintf(stderr, "bench_startup: the game did not start (status %d)\n%s", game.status, tail(game.output).c_str());
+            fs::remove_all(dir);
             return 1;
         }
-        game_times.push_back(game.marker_at);
+        if (i == 0) cold_time = game.marker_at;
+        else game_times.push_back(game.marker_at);
     }
+    if (!fs::is_directory(dir / "cache" / "lacqueria" / "shaders"))
+        std::fprintf(stderr, "bench_startup: the game kept no compiled shaders, so no run was warm\n");
 
     // Through the consent form, the splash's consent, pre-loading and into the menu, then out;
-    // each time a first launch.
+    // each time with a fresh data folder (a first launch) and the warm caches.
     fs::path script = dir / "to_menu.jsonl";
     std::ofstream(script) << R"({"cmd":"frames","n":2})" "\n" R"({"cmd":"tap","path":"consentAccept"})" "\n"
                           << R"({"cmd":"frames","n":2})" "\n" R"({"cmd":"tap","path":"consentGiven"})" "\n"
@@ -91,11 +104,13 @@ int main() {
 
     double game = median(game_times), bare = median(bare_times);
     double ratio = game / bare;
+    std::printf("start to first frame, cold launch (no cache yet, one run): game %.3f s, bare %.3f s: %.1f x\n", cold_time,
+                bare, cold_time / bare);
     double menu_mib = median(menu_peaks) / 1024.0, bare_mib = median(bare_peaks) / 1024.0;
     double extra_mib = menu_mib - bare_mib;
-    std::printf("start to first frame (median of %d): game %.3f s (%.3f..%.3f), bare %.3f s (%.3f..%.3f): %.1f x "
+    std::printf("start to first frame, warm (median of %d): game %.3f s (%.3f..%.3f), bare %.3f s (%.3f..%.3f): %.1f x "
                 "(goal at most 2 x) %s\n",
-                kRuns, game, lowest(game_times), highest(game_times), bare, lowest(bare_times), highest(bare_times), ratio,
+                kRuns - 1, game, lowest(game_times), highest(game_times), bare, lowest(bare_times), highest(bare_times), ratio,
                 ratio <= 2.0 ? "met" : "NOT MET");
     std::printf("peak memory at the main menu (median of %d): game %.0f MiB (%.0f..%.0f), bare %.0f MiB: %+.0f MiB "
                 "(goal at most +64 MiB) %s\n",

@@ -22,8 +22,8 @@ std::shared_ptr<Material> make_default_material(ShaderLibrary& shaders) {
 
 }  // namespace
 
-RenderSystem::RenderSystem(Display& display, const std::string& shader_folder)
-    : m_display(display), m_shaders(shader_folder), m_batch(display.device(), make_default_material(m_shaders)) {}
+RenderSystem::RenderSystem(Display& display, const std::string& shader_folder, const std::string& shader_cache_folder)
+    : m_display(display), m_shaders(shader_folder, shader_cache_folder), m_batch(display.device(), make_default_material(m_shaders)) {}
 
 RenderSystem::~RenderSystem() = default;
 

@@ -22,8 +22,9 @@ class Material;
 
 class RenderSystem : public FrameSystem {
 public:
-    // `shader_folder` holds the game's .shader files (assets/shaders).
-    RenderSystem(Display& display, const std::string& shader_folder);
+    // `shader_folder` holds the game's .shader files (assets/shaders); linked programs are
+    // kept in `shader_cache_folder` across launches, none when it is empty.
+    RenderSystem(Display& display, const std::string& shader_folder, const std::string& shader_cache_folder = {});
     ~RenderSystem() override;
 
     Display& display() { return m_display; }

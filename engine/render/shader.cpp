@@ -70,13 +70,13 @@ std::shared_ptr<Shader> Shader::invalid(const std::string& name) {
 }
 
 std::shared_ptr<Shader> Shader::from_stages(const std::string& name, std::string_view vertex, std::string_view fragment,
-                                            BlendMode blend) {
+                                            BlendMode blend, ProgramCache* cache) {
     auto shader = std::make_shared<Shader>(Key{}, name, blend);
-    shader->build(vertex, fragment);
+    shader->build(vertex, fragment, cache);
     return shader;
 }
 
-std::shared_ptr<Shader> Shader::from_source(const std::string& name, std::string_view source) {
+std::shared_ptr<Shader> Shader::from_source(const std::string& name, std::string_view source, ProgramCache* cache) {
     BlendMode blend = BlendMode::Straight;
     std::string stages[2];
     int first_line[2] = {0, 0};
@@ -113,10 +113,22 @@ std::shared_ptr<Shader> Shader::from_source(const std::string& name, std::string
         return invalid(name);
     }
     return from_stages(name, with_line_directive(stages[0], first_line[0]), with_line_directive(stages[1], first_line[1]),
-                       blend);
+                       blend, cache);
 }
 
-void Shader::build(std::string_view vertex, std::string_view fragment) {
+void Shader::build(std::string_view vertex, std::string_view fragment, ProgramCache* cache) {
+    // Bound by name before linking, so they are part of the program and of its cache key.
+    static constexpr AttribBinding kBindings[] = {
+        {kAttribPosition, "a_position"}, {kAttribTexCoord, "a_texcoord"}, {kAttribColor, "a_color"}};
+    const bool cached = cache && cache->enabled();
+    uint64_t key = 0;
+    if (cached) {
+        key = ProgramCache::key_of({vertex, fragment, kBindings});
+        if (GlProgram program = cache->load(m_name, key)) {
+            adopt(std::move(program), Origin::Cache);
+            return;
+        }
+    }
     const std::pair<GLenum, std::string_view> stages[] = {{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}};
     std::vector<GlShader> compiled;
     for (const auto& [type, text] : stages) {
@@ -136,9 +148,8 @@ void Shader::build(std::string_view vertex, std::string_view fragment) {
     }
     GlProgram program = GlProgram::make();
     for (const GlShader& stage : compiled) glAttachShader(program.id(), stage.id());
-    glBindAttribLocation(program.id(), kAttribPosition, "a_position");
-    glBindAttribLocation(program.id(), kAttribTexCoord, "a_texcoord");
-    glBindAttribLocation(program.id(), kAttribColor, "a_color");
+    for (const AttribBinding& b : kBindings) glBindAttribLocation(program.id(), b.location, b.name);
+    if (cached) glProgramParameteri(program.id(), GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(program.id());
     GLint ok = GL_FALSE;
     glGetProgramiv(program.id(), GL_LINK_STATUS, &ok);
@@ -147,7 +158,13 @@ void Shader::build(std::string_view vertex, std::string_view fragment) {
         return;
     }
     for (const GlShader& stage : compiled) glDetachShader(program.id(), stage.id());
+    adopt(std::move(program), Origin::Compiled);
+    if (cached) cache->store(m_name, key, m_program.id());
+}
+
+void Shader::adopt(GlProgram program, Origin origin) {
     m_program = std::move(program);
+    m_origin = origin;
     m_mvp_location = glGetUniformLocation(m_program.id(), kUniformMvp);
 }
 
@@ -202,7 +219,7 @@ std::shared_ptr<Shader> ShaderLibrary::get(const std::string& name) {
     } else {
         std::ostringstream text;
         text << file.rdbuf();
-        shader = Shader::from_source(path, text.str());
+        shader = Shader::from_source(path, text.str(), &m_cache);
     }
     m_shaders.emplace(name, shader);
     return shader;

@@ -27,6 +27,9 @@
 //
 // Failure: a shader that fails to compile or link logs its name (the file) and the driver's
 // info log, and stays invalid: binding it fails and every draw through it draws nothing.
+// Cache: given a ProgramCache, a shader first asks it for the linked program of exactly these
+// stages and bindings on this driver, and compiles only when it has none; a compiled program
+// is stored there. The shader is the same either way (origin() says which it was).
 // Lifetime: shared_ptr-owned; materials keep their shader alive.
 
 #include <memory>
@@ -35,6 +38,7 @@
 #include <unordered_map>
 
 #include "engine/render/gl_handles.h"
+#include "engine/render/program_cache.h"
 
 namespace lacq {
 
@@ -52,10 +56,16 @@ enum class BlendMode { Off, Straight, Premultiplied, Additive, Max };
 
 class Shader {
 public:
-    // Builds from one file's text (format above); `name` identifies it in log lines.
-    static std::shared_ptr<Shader> from_source(const std::string& name, std::string_view source);
+    // Where the program came from: none (invalid), compiled and linked here, or the cache.
+    enum class Origin { None, Compiled, Cache };
+
+    // Builds from one file's text (format above); `name` identifies it in log lines and names
+    // its cache entry. `cache` may be null (compile, store nothing).
+    static std::shared_ptr<Shader> from_source(const std::string& name, std::string_view source,
+                                               ProgramCache* cache = nullptr);
     static std::shared_ptr<Shader> from_stages(const std::string& name, std::string_view vertex,
-                                               std::string_view fragment, BlendMode blend = BlendMode::Straight);
+                                               std::string_view fragment, BlendMode blend = BlendMode::Straight,
+                                               ProgramCache* cache = nullptr);
     // An invalid shader for `name` (e.g. a missing file); logs nothing itself.
     static std::shared_ptr<Shader> invalid(const std::string& name);
 
@@ -69,6 +79,7 @@ public:
     const std::string& name() const { return m_name; }
     BlendMode blend() const { return m_blend; }
     GlId program() const { return m_program.id(); }
+    Origin origin() const { return m_origin; }
 
     // Location of a uniform, -1 when the program has none of that name. Cached.
     int uniform_location(const std::string& uniform) const;
@@ -83,11 +94,13 @@ public:
     static void apply_blend(BlendMode mode);
 
 private:
-    void build(std::string_view vertex, std::string_view fragment);
+    void build(std::string_view vertex, std::string_view fragment, ProgramCache* cache);
+    void adopt(GlProgram program, Origin origin);
 
     std::string m_name;
     BlendMode m_blend;
     GlProgram m_program;
+    Origin m_origin = Origin::None;
     int m_mvp_location = -1;
     mutable std::unordered_map<std::string, int> m_locations;
 
@@ -102,9 +115,12 @@ private:
 
 // Loads shaders by name from a folder ("sprite" -> <folder>/sprite.shader) and keeps each one
 // so a name is compiled once. A missing file logs its path and yields an invalid shader.
+// With a cache folder, linked programs are kept there across launches (program_cache.h);
+// without one every shader is compiled from source.
 class ShaderLibrary {
 public:
-    explicit ShaderLibrary(std::string folder) : m_folder(std::move(folder)) {}
+    explicit ShaderLibrary(std::string folder, std::string cache_folder = {})
+        : m_folder(std::move(folder)), m_cache(std::move(cache_folder)) {}
 
     const std::string& folder() const { return m_folder; }
     std::shared_ptr<Shader> get(const std::string& name);
@@ -113,6 +129,7 @@ public:
 
 private:
     std::string m_folder;
+    ProgramCache m_cache;
     std::unordered_map<std::string, std::shared_ptr<Shader>> m_shaders;
 };
 

@@ -1,8 +1,12 @@
 // The command line, and the built game run as a player's machine would run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "app/command_line.h"
@@ -87,6 +91,59 @@ TEST(GameProcessTest, FirstRunWritesTheFirstRunKeysAndASecondRunRewritesNothing)
     auto second = run_game({"--headless", "--frames", "2", "--data-dir", dir});
     ASSERT_EQ(second.exit_code, 0) << second.err;
     EXPECT_EQ(change_counter(dir + "/prefs.db"), counter);
+}
+
+TEST(CommandLineTest, ShaderCacheFolderFollowsXdgCacheHome) {
+    struct Case {
+        const char* xdg_cache_home;  // null: unset
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/srv/cache", "/home/ana", "/srv/cache/lacqueria/shaders"},
+        {"", "/home/ana", "/home/ana/.cache/lacqueria/shaders"},
+        {"relative/cache", "/home/ana", "/home/ana/.cache/lacqueria/shaders"},
+        {nullptr, "/home/ana", "/home/ana/.cache/lacqueria/shaders"},
+        {nullptr, nullptr, ""},  // nowhere to keep it: no cache
+    };
+    auto saved = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto put = [](const char* name, const std::optional<std::string>& value) {
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    };
+    const std::optional<std::string> old_cache = saved("XDG_CACHE_HOME"), old_home = saved("HOME");
+    for (const Case& c : cases) {
+        put("XDG_CACHE_HOME", c.xdg_cache_home ? std::optional<std::string>(c.xdg_cache_home) : std::nullopt);
+        put("HOME", c.home ? std::optional<std::string>(c.home) : std::nullopt);
+        EXPECT_EQ(default_shader_cache_dir(), c.expected) << (c.xdg_cache_home ? c.xdg_cache_home : "(unset)");
+    }
+    put("XDG_CACHE_HOME", old_cache);
+    put("HOME", old_home);
+}
+
+// The game keeps its compiled shaders in the cache folder; a second launch links them from
+// there, so it writes none again.
+TEST(GameProcessTest, SecondLaunchTakesItsShadersFromTheCache) {
+    const fs::path shaders = fs::path(test::game_cache_home()) / "lacqueria" / "shaders";
+    auto launch = [] {
+        test::TempDir data;
+        auto r = run_game({"--headless", "--frames", "2", "--data-dir", data.path().string()});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+    };
+    auto written = [&] {
+        std::map<std::string, fs::file_time_type> times;
+        for (const std::string& name : test::listing(shaders)) times[name] = fs::last_write_time(shaders / name);
+        return times;
+    };
+    launch();
+    const auto first = written();
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const auto& e) { return e.first.starts_with("sprite-"); }))
+        << "no entry for the sprite shader in " << shaders;
+    launch();
+    EXPECT_EQ(written(), first);
 }
 
 TEST(GameProcessTest, GarbagePrefsFileIsKeptAsideAndTheRunGoesOn) {

@@ -43,12 +43,21 @@ void wait_for(pid_t pid, ProcessResult& r) {
 std::vector<std::string> game_command(const std::vector<std::string>& args) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_CACHE_HOME", game_cache_home().c_str(), 1);
     std::vector<std::string> full{LACQ_EXE};
     full.insert(full.end(), args.begin(), args.end());
     return full;
 }
 
 }  // namespace
+
+// The games keep their caches (the compiled shaders, the GL driver's own) there; it goes when
+// the test process ends. One for all its games, so that a test's later launches find them warm.
+const std::string& game_cache_home() {
+    static const TempDir dir;
+    static const std::string path = dir.path().string();
+    return path;
+}
 
 ProcessResult run_process(const std::vector<std::string>& args, const std::string& input) {
     TempDir io;

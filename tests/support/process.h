@@ -25,6 +25,10 @@ ProcessResult run_process(const std::vector<std::string>& args, const std::strin
 // The built game executable with `args`, headless (offscreen video, dummy audio).
 ProcessResult run_game(const std::vector<std::string>& args, const std::string& input = {});
 
+// The XDG_CACHE_HOME of every game this test process starts (run_game, GameSession): a
+// temporary folder of the process's own, so no test writes into the real home.
+const std::string& game_cache_home();
+
 std::vector<std::string> split_lines(const std::string& text);
 
 // The built game started with `args` (give it --drive), answering one command line at a time,
