@@ -19,7 +19,12 @@ void SpriteWarmup::reflect(scene::Reflector<SpriteWarmup>& r) {
 }
 
 void SpriteWarmup::start() {
-    if (warm_on_start) warm();
+    if (warm_on_start) start_routine(warm_next_frame());
+}
+
+Routine SpriteWarmup::warm_next_frame() {
+    co_await NextFrame{};
+    warm();
 }
 
 void SpriteWarmup::warm() {

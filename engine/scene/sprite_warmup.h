@@ -1,10 +1,11 @@
 #pragma once
-// Warms the picture cache for scenes to come: on its first frame it asks the sprite library for
-// every picture the scenes of `scenes` (build indices) name, and the names in `sprites`, at the
-// scale this screen draws them. The decoding threads take them once that frame is presented
-// (so a warm-up never delays the frame that shows its scene, the game's first one included),
-// decode them while this scene runs, and the main thread uploads them a frame later, so those
-// scenes find them cached when they load. The splash and the pre-loading scenes carry one:
+// Warms the picture cache for scenes to come: on the frame after its first it asks the sprite
+// library for every picture the scenes of `scenes` (build indices) name, and the names in
+// `sprites`, at the scale this screen draws them. Reading those scene files waits for that
+// frame, and the decoding threads take the pictures once it is presented, so a warm-up never
+// delays the frame that shows its scene (the game's first one included); they are decoded
+// while this scene runs and uploaded a frame later, so those scenes find them cached when they
+// load. The splash and the pre-loading scenes carry one:
 //
 //   {"name": "Warmup", "components": [{"type": "SpriteWarmup", "scenes": [2, 3]}]}
 //
@@ -34,6 +35,8 @@ public:
     int requested() const { return m_requested; }
 
 private:
+    Routine warm_next_frame();
+
     int m_requested = 0;
 };
 

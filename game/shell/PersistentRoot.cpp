@@ -20,9 +20,17 @@ void PersistentRoot::start() {
         for (const CatalogueFamily& family : kCatalogueFamilies)
             for (int i = 0; i < family.count; ++i)
                 prefs.set_int(lock_key(family.prefix, i), i >= family.first_locked ? 1 : 0);
-        prefs.save();
+        start_routine(save_after_first_frame());
     }
     world().keep_alive(object());
+}
+
+// Making the store's file and writing it through to the disk takes a few milliseconds the
+// first launch's first frame need not wait for: the values are there for every reader at once,
+// and a launch cut short before the save simply writes the first-run state again next time.
+Routine PersistentRoot::save_after_first_frame() {
+    co_await NextFrame{};
+    world().prefs().save();
 }
 
 void PersistentRoot::on_destroy() { release_instance(instance, *this); }

@@ -1,7 +1,8 @@
 #pragma once
 // Writes the first-run saved state once per installation: the first-run marker, the play
-// counter, the tutorial flag and every catalogue lock key. One live instance for the whole
-// process; copies in scenes loaded later destroy themselves when created.
+// counter, the tutorial flag and every catalogue lock key, saved once the first frame is on
+// screen. One live instance for the whole process; copies in scenes loaded later destroy
+// themselves when created.
 
 #include "engine/core/component.h"
 #include "engine/scene/reflect_fwd.h"
@@ -16,6 +17,9 @@ public:
     void awake() override;
     void start() override;
     void on_destroy() override;
+
+private:
+    Routine save_after_first_frame();
 };
 
 }  // namespace lacq::game

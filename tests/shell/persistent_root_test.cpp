@@ -17,7 +17,7 @@ struct Launch {
         world.register_scene(0, "splash", [](World& w) { w.create("PersistentRoot").add<PersistentRoot>(); });
         world.register_scene(1, "later", [](World& w) { w.create("PersistentRoot").add<PersistentRoot>(); });
         world.load_scene_now(0);
-        world.step();
+        world.run_frames(2);  // the first frame, then the save made once it is on screen
     }
 };
 

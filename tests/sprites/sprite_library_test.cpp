@@ -379,6 +379,8 @@ TEST_F(SpriteLibraryTest, AWarmupAsksForTheNextScenesPictures) {
     warmup.sprites = {"ui/lock", "nail/nail0"};
     size_t first = Log::line_count();
     world->step();
+    EXPECT_EQ(warmup.requested(), 0) << "the first frame waits for no scene file";
+    world->step();
     EXPECT_EQ(warmup.requested(), 4);  // bg/bg1, color/color4, nail/nail0 and ui/lock
     std::string log = log_since(first);
     EXPECT_NE(log.find("no scene 42"), std::string::npos) << log;
