@@ -30,11 +30,6 @@ struct QuietAlsa {
     QuietAlsa& operator=(const QuietAlsa&) = delete;
 };
 
-struct StreamDeleter {
-    void operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
-};
-using AudioStreamPtr = std::unique_ptr<SDL_AudioStream, StreamDeleter>;
-
 // SDL picks its sample converters (SSE2 or plain) the first time a conversion is set up,
 // through a flag and a table of function pointers that nothing guards, after asking for the
 // CPU's features, which it also fills in lazily. Two clips converting on two workers at once
@@ -47,14 +42,12 @@ std::once_flag s_converters_ready;
 void prepare_converters() {
     std::call_once(s_converters_ready, [] {
         // Every step a clip may need: 8 to 16 bits, through float, mono to stereo, resampling.
-        AudioStreamPtr s(SDL_NewAudioStream(AUDIO_U8, 1, 22050, AUDIO_S16SYS, 2, 44100));
-        if (!s) return;
-        const uint8_t samples[64] = {0x80};
-        SDL_AudioStreamPut(s.get(), samples, sizeof samples);
-        SDL_AudioStreamFlush(s.get());
-        uint8_t out[1024];
-        while (SDL_AudioStreamGet(s.get(), out, sizeof out) > 0) {
-        }
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, AUDIO_U8, 1, 22050, AUDIO_S16SYS, 2, 44100) <= 0) return;
+        std::vector<uint8_t> work(static_cast<size_t>(64 * cvt.len_mult), 0x80);
+        cvt.buf = work.data();
+        cvt.len = 64;
+        SDL_ConvertAudio(&cvt);
     });
 }
 
@@ -279,26 +272,32 @@ DecodedSound decode_wav(const std::string& path, const MixerFormat& to, std::str
         *error = "no sound in it";
         return nullptr;
     }
-    AudioStreamPtr converter(SDL_NewAudioStream(spec.format, spec.channels, spec.freq, to.format,
-                                                static_cast<Uint8>(to.channels), to.frequency));
-    if (!converter || SDL_AudioStreamPut(converter.get(), wav.get(), static_cast<int>(raw_length)) != 0 ||
-        SDL_AudioStreamFlush(converter.get()) != 0) {
+    // Converted whole in one go: SDL_AudioStream would keep the resampler's last few hundred
+    // frames back even when flushed, and the clip would come out short.
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, to.format, static_cast<Uint8>(to.channels),
+                          to.frequency) < 0) {
         *error = std::string("it cannot be converted to the mixer's format: ") + SDL_GetError();
         return nullptr;
     }
-    auto out = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(SDL_AudioStreamAvailable(converter.get())));
-    const int got = SDL_AudioStreamGet(converter.get(), out->data(), static_cast<int>(out->size()));
     const size_t frame = static_cast<size_t>(to.channels) * SDL_AUDIO_BITSIZE(to.format) / 8;
-    if (got < 0 || frame == 0) {
+    std::vector<uint8_t> work(static_cast<size_t>(raw_length) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+    std::memcpy(work.data(), wav.get(), raw_length);
+    wav.reset();
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(raw_length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
         *error = std::string("it cannot be converted to the mixer's format: ") + SDL_GetError();
         return nullptr;
     }
-    out->resize(static_cast<size_t>(got) / frame * frame);  // whole frames only
-    if (out->empty()) {
+    const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : raw_length;
+    work.resize(frame ? converted / frame * frame : 0);  // whole frames only
+    work.shrink_to_fit();
+    if (work.empty()) {
         *error = "no sound in it";
         return nullptr;
     }
-    return out;
+    return std::make_shared<const std::vector<uint8_t>>(std::move(work));
 }
 
 }  // namespace lacq

@@ -58,8 +58,11 @@ TEST_F(AudioTest, BadFileLogsOneLineNamingItAndGivesAClipThatPlaysNothing) {
     std::ofstream{empty_file};
     std::string broken_song = dir.file("broken.ogg");
     std::ofstream(broken_song) << "OggS and then nothing a song is made of";
+    // A sound header, but an encoding (MPEG) the WAV reader does not decode.
+    std::string foreign = test::write_pcm_wav(dir.file("mpeg.wav"), std::vector<char>(400, 7), 22050, 1, 16, 0x55);
+    std::string silent = test::write_pcm_wav(dir.file("nothing.wav"), {}, 22050, 1, 16);
     Log::set_stderr_enabled(false);
-    for (const std::string& path : {dir.file("missing.wav"), broken, empty_file, broken_song}) {
+    for (const std::string& path : {dir.file("missing.wav"), broken, foreign, silent, empty_file, broken_song}) {
         SCOPED_TRACE(path);
         size_t first = Log::line_count();
         AudioClipRef c = AudioClip::load(path);
