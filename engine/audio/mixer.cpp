@@ -30,13 +30,14 @@ struct QuietAlsa {
     QuietAlsa& operator=(const QuietAlsa&) = delete;
 };
 
-// SDL picks its sample converters (SSE2 or plain) the first time a conversion is set up,
-// through a flag and a table of function pointers that nothing guards, after asking for the
-// CPU's features, which it also fills in lazily. Two clips converting on two workers at once
-// could find the table half-filled and fail with "No conversion from source format to float".
-// So the first conversion of the process is a small one made here, exactly once, and every
-// conversion waits for it: after it SDL only reads that table, and each conversion touches
-// its own converter alone, so the workers decode in parallel.
+// SDL chooses its sample converters (SSE2 or plain) the first time a conversion is set up,
+// from the CPU's features, which it also reads in lazily; neither step is guarded. A thread
+// arriving while another is half-way can find no converter chosen and fail with "No
+// conversion from source format to float available" (twelve threads converting at once in a
+// fresh process: every other run). So the process's first conversion is a small one made
+// here, once: Mixer::open makes it on the main thread before any clip can load, and a
+// conversion that comes first all the same waits for it. After it SDL only reads that choice
+// and each conversion works on its own buffers, so the workers still decode in parallel.
 std::once_flag s_converters_ready;
 
 void prepare_converters() {
@@ -202,13 +203,6 @@ void Mixer::set_volume(int channel, int volume) {
     if (!valid(channel)) return;
     Locked lock(m_device);
     m_channels[static_cast<size_t>(channel)].volume = std::clamp(volume, 0, kMaxVolume);
-}
-
-EncodedSound Mixer::streamed_bytes(int channel) const {
-    // The stream is set and taken on this thread alone.
-    if (!valid(channel)) return nullptr;
-    const Channel& c = m_channels[static_cast<size_t>(channel)];
-    return c.stream ? c.stream->bytes() : nullptr;
 }
 
 void Mixer::set_tap(Tap tap) {

@@ -80,8 +80,6 @@ public:
     int volume(int channel) const;
     // 0 (silent, the position still advancing) to kMaxVolume (the samples as they are).
     void set_volume(int channel, int volume);
-    // The bytes the channel streams a song from, or null.
-    EncodedSound streamed_bytes(int channel) const;
 
     // Called on the audio thread with every buffer the mixer made, just before the device
     // takes it; null takes it off. For tests, which listen to what would be heard.
