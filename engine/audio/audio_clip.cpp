@@ -1,7 +1,5 @@
 #include "engine/audio/audio_clip.h"
 
-#include <SDL_mixer.h>
-
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +12,9 @@
 namespace lacq {
 
 struct AudioClip::Loaded {
-    std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk;  // the WAV's samples, handed to the clip
-    EncodedSound encoded;        // the song's bytes
-    double duration = 0;         // a song's length (a chunk's comes from its samples)
+    DecodedSound samples;  // the WAV's, handed to the clip
+    EncodedSound encoded;  // the song's bytes
+    double duration = 0;   // a song's length (an effect's comes from its samples)
     std::string error;
 };
 
@@ -29,11 +27,10 @@ bool is_song(const std::string& path) {
 }
 
 // The worker's part: files and samples only, no mixer channel.
-std::shared_ptr<AudioClip::Loaded> read_clip(const std::string& path, bool song) {
+std::shared_ptr<AudioClip::Loaded> read_clip(const std::string& path, bool song, const MixerFormat& format) {
     auto out = std::make_shared<AudioClip::Loaded>();
     if (!song) {
-        out->chunk.reset(Mix_LoadWAV(path.c_str()));
-        if (!out->chunk) out->error = Mix_GetError();
+        out->samples = decode_wav(path, format, &out->error);
         return out;
     }
     std::ifstream in(path, std::ios::binary);
@@ -50,8 +47,6 @@ std::shared_ptr<AudioClip::Loaded> read_clip(const std::string& path, bool song)
 }
 
 }  // namespace
-
-void AudioClip::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
     auto clip = std::make_shared<AudioClip>(Key{}, std::filesystem::path(path).stem().string());
@@ -70,7 +65,7 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
     clip->m_device = std::move(device);
     // Decoding an effect or reading a song takes a while; the scene goes on being built
     // meanwhile. The worker touches only the file and its own result.
-    auto work = [path, song = clip->m_streamed] { return read_clip(path, song); };
+    auto work = [path, song = clip->m_streamed, format = clip->m_device->format()] { return read_clip(path, song, format); };
     try {
         clip->m_loading = std::async(std::launch::async, work);
     } catch (const std::system_error&) {
@@ -82,13 +77,13 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
 void AudioClip::finish() const {
     if (!m_loading.valid()) return;
     std::shared_ptr<Loaded> loaded = m_loading.get();
-    if (!loaded->error.empty() || (!loaded->chunk && !loaded->encoded)) {
+    if (!loaded->error.empty() || (!loaded->samples && !loaded->encoded)) {
         log_error("audio clip '{}' not loaded: {}", m_path, loaded->error);
         return;
     }
-    if (loaded->chunk) {
-        m_chunk = std::move(loaded->chunk);
-        m_duration = static_cast<double>(m_chunk->alen) / m_device->bytes_per_second();
+    if (loaded->samples) {
+        m_samples = std::move(loaded->samples);
+        m_duration = static_cast<double>(m_samples->size()) / m_device->bytes_per_second();
     } else {
         m_encoded = std::move(loaded->encoded);
         m_duration = loaded->duration;
@@ -99,8 +94,10 @@ AudioClip::AudioClip(Key, std::string name) : m_name(std::move(name)) {}
 
 AudioClip::~AudioClip() {
     finish();
-    // A song's streams stop with it, as a chunk's channels do when it is freed.
-    if (m_encoded && m_device) m_device->halt_streams_of(m_encoded);
+    // The channels playing the clip stop with it.
+    if (!m_device) return;
+    if (m_encoded) m_device->halt_streams_of(m_encoded);
+    if (m_samples) m_device->halt_samples_of(m_samples);
 }
 
 }  // namespace lacq

@@ -15,9 +15,8 @@
 #include <string>
 
 #include "engine/audio/audio_device.h"
+#include "engine/audio/mixer.h"
 #include "engine/audio/ogg_stream.h"
-
-struct Mix_Chunk;
 
 namespace lacq {
 
@@ -46,14 +45,15 @@ public:
     }
     bool empty() const {
         finish();
-        return !m_chunk && !m_encoded;
+        return !m_samples && !m_encoded;
     }
-    // Decoded as it plays (an OGG song); its bytes are encoded(), it has no chunk().
+    // Decoded as it plays (an OGG song); its bytes are encoded(), it has no samples().
     bool streamed() const { return m_streamed; }
 
-    Mix_Chunk* chunk() const {
+    // An effect's samples, decoded whole in the mixer's format.
+    const DecodedSound& samples() const {
         finish();
-        return m_chunk.get();
+        return m_samples;
     }
     const EncodedSound& encoded() const {
         finish();
@@ -73,12 +73,9 @@ private:
     std::string m_path;
     bool m_streamed = false;
     mutable double m_duration = 0;
-    std::shared_ptr<AudioDevice> m_device;  // outlives the chunk
-    struct ChunkDeleter {
-        void operator()(Mix_Chunk* chunk) const;
-    };
-    // Mix_FreeChunk halts any channel still playing these samples.
-    mutable std::unique_ptr<Mix_Chunk, ChunkDeleter> m_chunk;
+    std::shared_ptr<AudioDevice> m_device;  // outlives the samples
+    // A channel playing them holds them too; the clip going stops those channels.
+    mutable DecodedSound m_samples;
     mutable EncodedSound m_encoded;
     mutable std::future<std::shared_ptr<Loaded>> m_loading;
 };

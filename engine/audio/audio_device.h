@@ -1,11 +1,11 @@
 #pragma once
-// The process's mixer (SDL2_mixer on SDL's audio). It is opened when first acquired and
-// closed when the last holder lets go; the audio system, every loaded clip and every player
-// with a channel hold it, so a clip's samples are freed before the mixer closes.
+// The process's audio: the game's mixer (mixer.h) on SDL's audio device. It is opened when
+// first acquired and closed when the last holder lets go; the audio system, every loaded clip
+// and every player with a channel hold it, so a clip's samples are freed before the mixer
+// closes.
 //
-// A streamed clip (a song) plays on its channel like any other: the channel plays a short
-// silent chunk over and over, and an effect of the channel's own writes the song's samples
-// over it as the mixer asks for them, from an OggStream owned here. So the channel pauses,
+// A streamed clip (a song) plays on its channel like any other: the channel decodes the song
+// through an OggStream of its own as the mixer asks for samples. So the channel pauses,
 // resumes where it was, takes its volume and stops exactly as one playing decoded samples.
 //
 // Opening tries the platform's audio device first. Without one the mixer is opened on SDL's
@@ -18,9 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/mixer.h"
 #include "engine/audio/ogg_stream.h"
-
-struct Mix_Chunk;
 
 namespace lacq {
 
@@ -43,7 +42,7 @@ public:
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     // The mixer is open and decodes and mixes (on a real device or the dummy driver).
-    bool is_open() const { return m_open; }
+    bool is_open() const { return m_mixer != nullptr; }
     // Nothing is heard: the dummy driver stands in for a missing device.
     bool silent() const { return m_silent; }
     int frequency() const { return m_frequency; }
@@ -51,20 +50,27 @@ public:
     // Bytes of one second of decoded sound in the mixer's format.
     int bytes_per_second() const { return m_bytes_per_second; }
     const MixerFormat& format() const { return m_format; }
+    // The mixer, null when it is not open: its channels can be asked what they do.
+    Mixer* mixer() const { return m_mixer.get(); }
 
     // A mixer channel of one's own, until released; -1 if the mixer is not open.
     int allocate_channel();
     void release_channel(int channel);
+    // 0 (silent) to Mixer::kMaxVolume; a released channel goes back to the full volume.
+    void set_volume(int channel, int volume);
 
     // Plays the clip on a channel of one's own from its beginning, once or looping. While the
     // mixer is paused the start waits for the resume: starting a channel would un-pause it.
     void play(int channel, const std::shared_ptr<AudioClip>& clip, bool loop);
     // Stops the channel, or drops its start that waits for the resume.
     void halt(int channel);
-    // Stops every channel streaming these bytes (their clip is going).
+    // Stops every channel streaming these bytes, or playing these samples (their clip is
+    // going).
     void halt_streams_of(const EncodedSound& bytes);
-    // Stops the channels whose song has been heard to its end, as a chunk's stops by itself.
-    void end_finished_streams();
+    void halt_samples_of(const DecodedSound& samples);
+    // A channel stops by itself when its clip or song has been heard to its end; this frees
+    // what it still held (a song's decoder), once a frame.
+    void release_finished();
 
     // Pauses or resumes every channel (the app going to the background and back).
     void set_paused(bool paused);
@@ -72,15 +78,12 @@ public:
 
 private:
     void play_stream(int channel, const AudioClip& clip, bool loop);
-    // Halts the channel and lets go of the song it streamed, if any.
-    void stop_channel(int channel);
 
     struct Waiting {
         std::weak_ptr<AudioClip> clip;  // a clip freed meanwhile starts nothing
         bool loop = false;
     };
 
-    bool m_open = false;
     bool m_silent = true;
     int m_frequency = 0;
     int m_channels = 0;
@@ -89,15 +92,7 @@ private:
     bool m_paused = false;
     std::map<int, Waiting> m_waiting;  // by channel: starts held back while paused
     MixerFormat m_format;
-    struct ChunkDeleter {
-        void operator()(Mix_Chunk* chunk) const;
-    };
-    // What a streaming channel plays; its samples, the silence, are in m_silence_samples.
-    std::vector<uint8_t> m_silence_samples;
-    std::unique_ptr<Mix_Chunk, ChunkDeleter> m_silence;
-    // By channel; the mixer's thread reads each through the channel's effect. One is let go
-    // only after its channel has stopped, which takes the effect off under the mixer's lock.
-    std::map<int, std::unique_ptr<OggStream>> m_streams;
+    std::unique_ptr<Mixer> m_mixer;
 };
 
 }  // namespace lacq

@@ -1,7 +1,5 @@
 #include "engine/audio/audio_player.h"
 
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -64,7 +62,8 @@ void AudioPlayer::set_volume(float volume) {
 
 void AudioPlayer::apply_volume() const {
     if (m_channel < 0) return;
-    Mix_Volume(m_channel, m_mute ? 0 : static_cast<int>(std::lround(m_volume * MIX_MAX_VOLUME)));
+    if (!m_device) return;
+    m_device->set_volume(m_channel, m_mute ? 0 : static_cast<int>(std::lround(m_volume * Mixer::kMaxVolume)));
 }
 
 void AudioPlayer::release_channel() {

@@ -25,7 +25,7 @@ public:
 
     void begin_frame(World& world) override {
         follow_pause(world);
-        m_device->end_finished_streams();
+        m_device->release_finished();
     }
 
     // The world's real time less the time spent in the background: it stands still while the

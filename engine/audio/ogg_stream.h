@@ -1,7 +1,7 @@
 #pragma once
 // Ogg Vorbis decoded as it is heard: a song stays compressed in memory (its file's bytes) and
 // each stream decodes it from the start into the mixer's format, a buffer at a time, on the
-// mixer's own thread (see AudioDevice). A three-minute song costs its file, a few hundred
+// mixer's own thread (see mixer.h). A three-minute song costs its file, a few hundred
 // kilobytes, instead of the 30 MiB of its samples.
 //
 // OggFile checks the bytes and reads the song's length without decoding it (any thread).

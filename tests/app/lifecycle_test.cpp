@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <memory>
 
@@ -37,7 +36,8 @@ TEST(LifecycleTest, BackgroundPausesAndSavesForegroundResumesAndClosingTheWindow
     Application& app = world.application();
     app.set_paused(true);
     world.run_frames(60);
-    EXPECT_EQ(Mix_Paused(music->channel()), 1) << "the music is heard in the background";
+    Mixer& mixer = *AudioDevice::current()->mixer();
+    EXPECT_TRUE(mixer.paused(music->channel())) << "the music is heard in the background";
     {
         // What the store holds on disk now is what a process killed in the background keeps.
         PrefStore on_disk(data.file("prefs.db"));
@@ -46,7 +46,7 @@ TEST(LifecycleTest, BackgroundPausesAndSavesForegroundResumesAndClosingTheWindow
     double at = music->time();
     app.set_paused(false);
     world.run_frames(1);
-    EXPECT_EQ(Mix_Paused(music->channel()), 0);
+    EXPECT_FALSE(mixer.paused(music->channel()));
     EXPECT_TRUE(music->is_playing());
     EXPECT_NEAR(music->time(), at + 1.0 / 60, 1.0 / 30) << "the music goes on from where it was";
 

@@ -2,8 +2,6 @@
 // dummy driver behind the mixer.
 #include <gtest/gtest.h>
 
-#include <SDL_mixer.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -42,6 +40,7 @@ struct AudioTest : ::testing::Test {
         return AudioClip::load(test::write_wav(dir.file(name + ".wav"), seconds));
     }
     double now() { return world.time().real_time(); }
+    Mixer& mixer() { return *audio.device().mixer(); }
 };
 
 TEST_F(AudioTest, ClipDurationComesFromTheDecodedSamples) {
@@ -59,8 +58,11 @@ TEST_F(AudioTest, BadFileLogsOneLineNamingItAndGivesAClipThatPlaysNothing) {
     std::ofstream{empty_file};
     std::string broken_song = dir.file("broken.ogg");
     std::ofstream(broken_song) << "OggS and then nothing a song is made of";
+    // A sound header, but an encoding (MPEG) the WAV reader does not decode.
+    std::string foreign = test::write_pcm_wav(dir.file("mpeg.wav"), std::vector<char>(400, 7), 22050, 1, 16, 0x55);
+    std::string silent = test::write_pcm_wav(dir.file("nothing.wav"), {}, 22050, 1, 16);
     Log::set_stderr_enabled(false);
-    for (const std::string& path : {dir.file("missing.wav"), broken, empty_file, broken_song}) {
+    for (const std::string& path : {dir.file("missing.wav"), broken, foreign, silent, empty_file, broken_song}) {
         SCOPED_TRACE(path);
         size_t first = Log::line_count();
         AudioClipRef c = AudioClip::load(path);
@@ -85,7 +87,7 @@ TEST_F(AudioTest, PlaysForItsDurationOnTheClockAndPlayRestartsFromTheBeginning) 
     player->play();
     double started = now();
     ASSERT_GE(player->channel(), 0);
-    EXPECT_EQ(Mix_Playing(player->channel()), 1);
+    EXPECT_TRUE(mixer().playing(player->channel()));
     for (int frame = 1; frame <= 30; ++frame) {
         world.step();
         double t = now() - started;
@@ -113,7 +115,7 @@ TEST_F(AudioTest, LoopingClipPlaysOnAndItsPositionWraps) {
     EXPECT_NEAR(player->time(), 0.5 - 0.31, 1e-9);
     player->stop();
     EXPECT_FALSE(player->is_playing());
-    EXPECT_EQ(Mix_Playing(player->channel()), 0);
+    EXPECT_FALSE(mixer().playing(player->channel()));
 }
 
 TEST_F(AudioTest, MutedPlayerKeepsPlayingSilentlyAndItsPositionAdvances) {
@@ -121,16 +123,16 @@ TEST_F(AudioTest, MutedPlayerKeepsPlayingSilentlyAndItsPositionAdvances) {
     player->set_volume(0.5f);
     world.step();
     player->play();
-    EXPECT_EQ(Mix_Volume(player->channel(), -1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(mixer().volume(player->channel()), Mixer::kMaxVolume / 2);
     player->set_mute(true);
-    EXPECT_EQ(Mix_Volume(player->channel(), -1), 0);
+    EXPECT_EQ(mixer().volume(player->channel()), 0);
     world.run_frames(30);
     EXPECT_TRUE(player->is_playing());
     EXPECT_NEAR(player->time(), 0.5, 1e-9);
-    EXPECT_EQ(Mix_Playing(player->channel()), 1);
+    EXPECT_TRUE(mixer().playing(player->channel()));
 
     player->set_mute(false);  // the rest of the clip is heard
-    EXPECT_EQ(Mix_Volume(player->channel(), -1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(mixer().volume(player->channel()), Mixer::kMaxVolume / 2);
     EXPECT_NEAR(player->time(), 0.5, 1e-9);
     world.run_frames(29);
     EXPECT_TRUE(player->is_playing());
@@ -145,12 +147,12 @@ TEST_F(AudioTest, DisabledPlayerDoesNotStartAndDisablingStopsIt) {
     world.run_frames(5);
     player->set_enabled(false);
     EXPECT_FALSE(player->is_playing());
-    EXPECT_EQ(Mix_Playing(player->channel()), 0);
+    EXPECT_FALSE(mixer().playing(player->channel()));
 
     player->play();
     world.run_frames(2);
     EXPECT_FALSE(player->is_playing());
-    EXPECT_EQ(Mix_Playing(player->channel()), 0);
+    EXPECT_FALSE(mixer().playing(player->channel()));
 
     player->set_enabled(true);  // enabling again does not resume
     EXPECT_FALSE(player->is_playing());
@@ -174,7 +176,7 @@ TEST_F(AudioTest, EveryPlayerHasAChannelOfItsOwn) {
     for (AudioPlayer* p : players) channels.insert(p->channel());
     EXPECT_EQ(channels.size(), players.size());
     EXPECT_EQ(channels.count(-1), 0u);
-    for (AudioPlayer* p : players) EXPECT_EQ(Mix_Playing(p->channel()), 1);
+    for (AudioPlayer* p : players) EXPECT_TRUE(mixer().playing(p->channel()));
 }
 
 // Without a sound device the game runs silent, says so once, and players still keep time.

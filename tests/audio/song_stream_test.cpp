@@ -1,10 +1,11 @@
 // Songs (Ogg Vorbis clips) kept compressed and decoded as they play, checked at the mixer's
-// output: what the dummy driver is handed is compared, sample for sample, with SDL_mixer's own
-// decoding of the same file.
+// output: what the dummy driver is handed is compared, sample for sample, with vorbisfile's
+// decoding of the whole file.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 #include <chrono>
 #include <cmath>
@@ -41,11 +42,11 @@ struct MixerOutput {
     std::mutex mutex;
     std::vector<std::vector<int16_t>> buffers;
 
-    static void SDLCALL take(void* self, Uint8* stream, int length) {
-        auto* out = static_cast<MixerOutput*>(self);
+    // The mixer's tap, on the audio thread.
+    void take(const uint8_t* stream, int length) {
         const auto* samples = reinterpret_cast<const int16_t*>(stream);
-        std::lock_guard lock(out->mutex);
-        out->buffers.emplace_back(samples, samples + length / 2);
+        std::lock_guard lock(mutex);
+        buffers.emplace_back(samples, samples + length / 2);
     }
     // The buffers that carry sound, joined: what was heard, without the quiet between.
     std::vector<int16_t> heard() {
@@ -81,17 +82,29 @@ struct SongTest : ::testing::Test {
     void SetUp() override {
         world.add_system(audio);
         player = &world.create("Speaker").add<AudioPlayer>();
-        Mix_SetPostMix(MixerOutput::take, &output);
+        mixer().set_tap([this](const uint8_t* samples, int length) { output.take(samples, length); });
     }
-    void TearDown() override { Mix_SetPostMix(nullptr, nullptr); }
+    void TearDown() override { mixer().set_tap(nullptr); }
+    Mixer& mixer() { return *audio.device().mixer(); }
 
-    // The song as SDL_mixer decodes it whole, in the mixer's format.
+    // The song as vorbisfile decodes it whole, as the mixer's 16-bit stereo at the song's own
+    // rate (the mixer's); a mono song is heard on both sides.
     static std::vector<int16_t> decoded_whole(const std::string& path) {
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-        if (!chunk) return {};
-        const auto* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
-        std::vector<int16_t> out(samples, samples + chunk->alen / 2);
-        Mix_FreeChunk(chunk);
+        OggVorbis_File file;
+        if (ov_fopen(path.c_str(), &file) != 0) return {};
+        std::unique_ptr<OggVorbis_File, decltype(&ov_clear)> owned(&file, &ov_clear);
+        const vorbis_info* info = ov_info(&file, -1);
+        if (!info || info->rate != kRate || info->channels < 1 || info->channels > 2) return {};
+        const bool mono = info->channels == 1;
+        std::vector<int16_t> out;
+        int16_t pcm[2048];
+        int section = 0;
+        const int big_endian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
+        for (long n; (n = ov_read(&file, reinterpret_cast<char*>(pcm), sizeof pcm, big_endian, 2, 1, &section)) > 0;)
+            for (long i = 0; i < n / 2; ++i) {
+                out.push_back(pcm[i]);
+                if (mono) out.push_back(pcm[i]);
+            }
         return out;
     }
     // A song of `seconds` on the player, playing from this frame on; what it sounds like.
@@ -122,7 +135,7 @@ TEST_F(SongTest, ASongKeepsOnlyItsFileAndIsHeardFromItsFirstSampleAsItDecodes) {
     AudioClipRef song = AudioClip::load(path);
     ASSERT_FALSE(song->empty());
     EXPECT_TRUE(song->streamed());
-    EXPECT_EQ(song->chunk(), nullptr) << "no decoded samples are kept";
+    EXPECT_EQ(song->samples(), nullptr) << "no decoded samples are kept";
     EXPECT_EQ(song->encoded()->size(), std::filesystem::file_size(path));
     std::vector<int16_t> whole = decoded_whole(path);
     ASSERT_FALSE(whole.empty());
@@ -131,7 +144,7 @@ TEST_F(SongTest, ASongKeepsOnlyItsFileAndIsHeardFromItsFirstSampleAsItDecodes) {
     player->set_clip(song);
     world.step();
     player->play();
-    ASSERT_EQ(Mix_Playing(player->channel()), 1);
+    ASSERT_TRUE(mixer().playing(player->channel()));
     expect_same(output.wait_for(whole.size() / 2), whole, whole.size() / 2);
 }
 
@@ -143,7 +156,7 @@ TEST_F(SongTest, InTheBackgroundASongStandsStillAndGoesOnFromTheSameSample) {
 
     world.application().set_paused(true);
     world.step();
-    EXPECT_EQ(Mix_Paused(player->channel()), 1);
+    EXPECT_TRUE(mixer().paused(player->channel()));
     size_t heard_before = output.heard().size();
     size_t buffers = output.count();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -162,11 +175,11 @@ TEST_F(SongTest, ALoopingSongStartsOverAndOneThatEndsStopsItsChannel) {
     player->set_loop(false);
     player->play();
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Mix_Playing(player->channel()) && std::chrono::steady_clock::now() < until) {
+    while (mixer().playing(player->channel()) && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         world.step();
     }
-    EXPECT_EQ(Mix_Playing(player->channel()), 0) << "the channel stops once the song has been heard";
+    EXPECT_FALSE(mixer().playing(player->channel())) << "the channel stops once the song has been heard";
 }
 
 // A song played again in the background, after it was heard to its end: nothing of it there,
@@ -181,7 +194,7 @@ TEST_F(SongTest, ASongPlayedInTheBackgroundAfterItEndedStartsOnTheReturn) {
     size_t heard = output.heard().size();
     world.application().set_paused(false);
     world.step();
-    EXPECT_EQ(Mix_Playing(player->channel()), 1) << "the start asked for in the background was lost";
+    EXPECT_TRUE(mixer().playing(player->channel())) << "the start asked for in the background was lost";
     std::vector<int16_t> again = output.wait_for(heard + whole.size());
     ASSERT_GE(again.size(), heard + whole.size());
     expect_same(std::vector<int16_t>(again.begin() + static_cast<std::ptrdiff_t>(heard), again.end()), whole, whole.size());

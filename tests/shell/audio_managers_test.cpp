@@ -1,8 +1,6 @@
 // The music and sound singletons on real players, real clips and the dummy audio driver.
 #include <gtest/gtest.h>
 
-#include <SDL_mixer.h>
-
 #include <filesystem>
 #include <set>
 
@@ -61,6 +59,7 @@ struct AudioManagersTest : ::testing::Test {
     }
     MusicManager& music() { return *MusicManager::instance; }
     SoundManager& sound() { return *SoundManager::instance; }
+    Mixer& mixer() { return *audio.device().mixer(); }
     AudioPlayer& music_player() { return *world.find("MusicManager")->get<AudioPlayer>(); }
     AudioPlayer& effects_player() { return *world.find("SoundManager")->get<AudioPlayer>(); }
 };
@@ -131,7 +130,7 @@ TEST_F(AudioManagersTest, InTheBackgroundTheMusicIsPausedAndSilentAndGoesOnFromW
     world.run_frames(10);
     AudioPlayer& songs = music_player();
     const int channel = songs.channel();
-    ASSERT_EQ(Mix_Paused(channel), 0);
+    ASSERT_FALSE(mixer().paused(channel));
     const double position = songs.time();
     ASSERT_NEAR(position, 9.0 / 60, 1e-9);
 
@@ -140,21 +139,21 @@ TEST_F(AudioManagersTest, InTheBackgroundTheMusicIsPausedAndSilentAndGoesOnFromW
     world.run_frames(30);
     sound().ButtonSoundClip();
     world.run_frames(30);  // a second in all: the 0.31 s song would have come round three times
-    EXPECT_EQ(Mix_Paused(channel), 1) << "the music is heard in the background";
+    EXPECT_TRUE(mixer().paused(channel)) << "the music is heard in the background";
     EXPECT_TRUE(songs.is_playing());
     EXPECT_EQ(songs.clip(), song0);
     EXPECT_EQ(songs.time(), position);
     const int effects = effects_player().channel();
-    EXPECT_EQ(Mix_Playing(effects), 0) << "the effect is heard in the background";
+    EXPECT_FALSE(mixer().playing(effects)) << "the effect is heard in the background";
     EXPECT_EQ(effects_player().time(), 0);
 
     world.application().set_paused(false);
     EXPECT_NEAR(songs.time(), position, 1e-9);
     world.step();
-    EXPECT_EQ(Mix_Paused(channel), 0);
-    EXPECT_EQ(Mix_Playing(channel), 1);
+    EXPECT_FALSE(mixer().paused(channel));
+    EXPECT_TRUE(mixer().playing(channel));
     EXPECT_NEAR(songs.time(), position + 1.0 / 60, 1e-9);
-    EXPECT_EQ(Mix_Playing(effects), 1);
+    EXPECT_TRUE(mixer().playing(effects));
     EXPECT_NEAR(effects_player().time(), 1.0 / 60, 1e-9);
 }
 

@@ -1,12 +1,14 @@
 // The synthesised sounds: the build's copies are what the source renders, the render is the
-// same byte for byte every time, and every file loads through SDL_mixer as a sound of the right
-// length that is neither silent nor clicking at its ends (and, for music, loops without a seam).
+// same byte for byte every time, and every file loads as the game reads it (an effect through
+// SDL's WAV loader, a song through vorbisfile) as a sound of the right length that is neither
+// silent nor clicking at its ends (and, for music, loops without a seam).
 
 #include "sound_bank.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -131,57 +133,76 @@ TEST(SynthOutput, IsDeterministicCompleteAndMatchesTheBuild) {
     }
 }
 
-// Opens SDL_mixer on the dummy driver once and renders every sound into one folder.
+// Renders every sound into one folder, once.
 class SoundFiles : public ::testing::TestWithParam<Expected> {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-        Mix_Init(MIX_INIT_OGG);
-        ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
-        ASSERT_NE(Mix_QuerySpec(&s_rate, &s_format, &s_channels), 0);
-        ASSERT_EQ(s_format, AUDIO_S16SYS);
-        ASSERT_EQ(s_channels, 1);
         s_folder = std::make_unique<TempDir>();
         lacq::synth::write_all(s_folder->path());
     }
-    static void TearDownTestSuite() {
-        s_folder.reset();
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_Quit();
-    }
+    static void TearDownTestSuite() { s_folder.reset(); }
 
     static std::unique_ptr<TempDir> s_folder;
-    static int s_rate;
-    static Uint16 s_format;
-    static int s_channels;
 };
 
 std::unique_ptr<TempDir> SoundFiles::s_folder;
-int SoundFiles::s_rate = 0;
-Uint16 SoundFiles::s_format = 0;
-int SoundFiles::s_channels = 0;
 
-struct ChunkDeleter {
-    void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+// A sound as the game reads it: 16-bit mono samples at the file's own rate.
+struct Decoded {
+    std::vector<int16_t> samples;
+    int rate = 0;
+    double stated_seconds = 0;  // the length the file gives for itself (a song's)
 };
 
-struct MusicDeleter {
-    void operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
-};
+// An effect, through SDL's WAV loader as the game's mixer reads it.
+::testing::AssertionResult load_wav(const std::string& path, Decoded* out) {
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) return ::testing::AssertionFailure() << SDL_GetError();
+    std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(buffer, &SDL_FreeWAV);
+    if (spec.format != AUDIO_S16SYS || spec.channels != 1)
+        return ::testing::AssertionFailure() << "not 16-bit mono: format " << spec.format << ", " << int{spec.channels} << " channels";
+    out->samples.resize(length / sizeof(int16_t));
+    std::memcpy(out->samples.data(), buffer, out->samples.size() * sizeof(int16_t));
+    out->rate = spec.freq;
+    return ::testing::AssertionSuccess();
+}
+
+// A song, through vorbisfile as the game streams it.
+::testing::AssertionResult load_ogg(const std::string& path, Decoded* out) {
+    OggVorbis_File file;
+    if (int rc = ov_fopen(path.c_str(), &file); rc != 0) return ::testing::AssertionFailure() << "not Ogg Vorbis (" << rc << ")";
+    std::unique_ptr<OggVorbis_File, decltype(&ov_clear)> owned(&file, &ov_clear);
+    const vorbis_info* info = ov_info(&file, -1);
+    if (!info || info->channels != 1) return ::testing::AssertionFailure() << "not mono";
+    out->rate = static_cast<int>(info->rate);
+    out->stated_seconds = ov_time_total(&file, -1);
+    char pcm[4096];
+    int section = 0;
+    for (;;) {
+        const long n = ov_read(&file, pcm, sizeof pcm, SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1, &section);
+        if (n == 0) break;
+        if (n < 0) return ::testing::AssertionFailure() << "damaged at sample " << out->samples.size();
+        const size_t at = out->samples.size();
+        out->samples.resize(at + static_cast<size_t>(n) / sizeof(int16_t));
+        std::memcpy(out->samples.data() + at, pcm, static_cast<size_t>(n));
+    }
+    return ::testing::AssertionSuccess();
+}
 
 TEST_P(SoundFiles, LoadsWithPlausibleLengthLoudnessAndEdges) {
     const Expected& e = GetParam();
     const std::string path = (s_folder->path() / e.name).string();
-    std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk(Mix_LoadWAV(path.c_str()));
-    ASSERT_TRUE(chunk) << Mix_GetError();
-
-    std::vector<int16_t> samples(chunk->alen / sizeof(int16_t));
-    std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(int16_t));
+    const bool song = e.edges == Edges::Loop;
+    Decoded decoded;
+    ASSERT_TRUE(song ? load_ogg(path, &decoded) : load_wav(path, &decoded));
+    const std::vector<int16_t>& samples = decoded.samples;
+    const int rate = decoded.rate;
     ASSERT_GT(samples.size(), 2u);
+    ASSERT_GT(rate, 0);
 
-    const double seconds = static_cast<double>(samples.size()) / s_rate;
+    const double seconds = static_cast<double>(samples.size()) / rate;
     EXPECT_GE(seconds, e.min_seconds);
     EXPECT_LE(seconds, e.max_seconds);
 
@@ -199,15 +220,12 @@ TEST_P(SoundFiles, LoadsWithPlausibleLengthLoudnessAndEdges) {
         EXPECT_LE(std::abs(head), 330);
         EXPECT_LE(std::abs(tail), 330);
     } else {
-        // The music player streams loops rather than decoding them whole.
-        std::unique_ptr<Mix_Music, MusicDeleter> music(Mix_LoadMUS(path.c_str()));
-        ASSERT_TRUE(music) << Mix_GetError();
-        EXPECT_EQ(Mix_GetMusicType(music.get()), MUS_OGG);
-        EXPECT_NEAR(Mix_MusicDuration(music.get()), seconds, 0.01);
+        // The game streams songs and times them by the length they state.
+        EXPECT_NEAR(decoded.stated_seconds, seconds, 0.01);
 
         // Playing on from the last sample to the first must be no rougher than the music right
         // around the loop point; a loop cut mid-note jumps far more than its neighbours step.
-        const size_t window = static_cast<size_t>(s_rate / 100);  // 10 ms each side
+        const size_t window = static_cast<size_t>(rate / 100);  // 10 ms each side
         int local = 0;
         for (size_t i = 1; i < window; ++i) {
             local = std::max(local, std::abs(samples[i] - samples[i - 1]));
