@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/core/background_queue.h"
 #include "engine/core/log.h"
 
 namespace lacq {
@@ -46,6 +47,11 @@ std::shared_ptr<AudioClip::Loaded> read_clip(const std::string& path, bool song,
     return out;
 }
 
+BackgroundQueue& clip_loader() {
+    static BackgroundQueue loader;
+    return loader;
+}
+
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
@@ -64,13 +70,12 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
     }
     clip->m_device = std::move(device);
     // Decoding an effect or reading a song takes a while; the scene goes on being built
-    // meanwhile. The worker touches only the file and its own result.
-    auto work = [path, song = clip->m_streamed, format = clip->m_device->format()] { return read_clip(path, song, format); };
-    try {
-        clip->m_loading = std::async(std::launch::async, work);
-    } catch (const std::system_error&) {
-        clip->m_loading = std::async(std::launch::deferred, work);  // no thread: here, when asked
-    }
+    // meanwhile. Clips load one after another on one thread of their own, in the order the
+    // scene names them, so a scene's dozen effects never crowd the main thread off the
+    // processors while it builds and draws the first frame. The loader touches only the file
+    // and its own result.
+    clip->m_loading = clip_loader().submit(
+        [path, song = clip->m_streamed, format = clip->m_device->format()] { return read_clip(path, song, format); });
     return clip;
 }
 

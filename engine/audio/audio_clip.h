@@ -26,9 +26,10 @@ class AudioClip {
     };
 
 public:
-    // Starts reading the file on a worker thread (opening the mixer if nobody holds it yet)
-    // and returns at once: a WAV is decoded there, an OGG read and checked. The first question
-    // about the samples waits for the worker to finish. Without a worker thread it is done here.
+    // Queues the file for the clips' loader thread (opening the mixer if nobody holds it yet)
+    // and returns at once: a WAV is decoded there, an OGG read and checked, one clip after
+    // another in the order asked. The first question about the samples waits for this clip's
+    // turn to finish. Without a loader thread it is done here, then.
     static std::shared_ptr<AudioClip> load(const std::string& path);
 
     AudioClip(Key, std::string name);
