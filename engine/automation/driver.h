@@ -24,7 +24,9 @@
 //   {"cmd":"load","scene":N}             loads a scene by build index as the game does (the
 //                                        persistent objects stay), one frame  {"ok":true,"index":N}
 //
-// `find` also answers "children": the names of the object's children in order.
+// `find` also answers "children": the names of the object's children in order. `log` counts
+// lines from the start of the process; memory keeps the latest 50,000 (Log::kKeptLines), so
+// asking from a line that has gone gives the oldest kept on.
 //
 // tap, tap_at and drag take "touch":true to use a touch instead of the pointer. They go
 // through Input, the same calls SDL's events go through, so the event system and every

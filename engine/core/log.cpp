@@ -1,6 +1,8 @@
 #include "engine/core/log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -13,7 +15,8 @@ struct FileCloser {
 
 struct LogState {
     std::mutex mutex;
-    std::vector<std::string> lines;
+    std::deque<std::string> lines;  // the latest ones; the first is line number `dropped`
+    size_t dropped = 0;
     std::unique_ptr<std::FILE, FileCloser> file;
     bool stderr_enabled = true;
 };
@@ -41,6 +44,11 @@ void Log::write(LogLevel level, std::string_view message) {
         std::fflush(s.file.get());
     }
     s.lines.push_back(std::move(line));
+    // A session that runs for hours keeps only its latest lines in memory; the file has them all.
+    if (s.lines.size() > Log::kKeptLines) {
+        s.lines.pop_front();
+        ++s.dropped;
+    }
 }
 
 bool Log::open_file(const std::string& path) {
@@ -63,14 +71,16 @@ std::vector<std::string> Log::lines_since(size_t first, size_t* next) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     std::vector<std::string> out;
-    if (first < s.lines.size()) out.assign(s.lines.begin() + static_cast<std::ptrdiff_t>(first), s.lines.end());
-    if (next) *next = s.lines.size();
+    size_t total = s.dropped + s.lines.size();
+    size_t from = std::max(first, s.dropped);
+    if (from < total) out.assign(s.lines.begin() + static_cast<std::ptrdiff_t>(from - s.dropped), s.lines.end());
+    if (next) *next = total;
     return out;
 }
 
 size_t Log::line_count() {
     std::lock_guard lock(state().mutex);
-    return state().lines.size();
+    return state().dropped + state().lines.size();
 }
 
 void Log::set_stderr_enabled(bool enabled) {

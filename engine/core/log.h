@@ -1,7 +1,7 @@
 #pragma once
 // The debug log: plain lines to standard error, to a log file in the data folder once one is
-// opened, and kept in memory so the automation driver can hand them out. Errors are marked
-// with "ERROR: " at the start of the line. Safe to call from any thread.
+// opened, and the latest kKeptLines kept in memory so the automation driver can hand them out.
+// Errors are marked with "ERROR: " at the start of the line. Safe to call from any thread.
 
 #include <fmt/format.h>
 
@@ -22,7 +22,11 @@ public:
     static bool open_file(const std::string& path);
     static void close_file();
 
-    // Lines written since start-up, from `first` on, and the number of lines written so far.
+    // However long the session, memory holds this many of its latest lines.
+    static constexpr size_t kKeptLines = 50'000;
+
+    // Lines written since start-up, from line number `first` on (or from the oldest still kept,
+    // if that one has gone), and the number of lines written so far.
     static std::vector<std::string> lines_since(size_t first, size_t* next = nullptr);
     static size_t line_count();
 
