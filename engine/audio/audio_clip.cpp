@@ -1,5 +1,7 @@
 #include "engine/audio/audio_clip.h"
 
+#include <SDL_thread.h>
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +50,9 @@ std::shared_ptr<AudioClip::Loaded> read_clip(const std::string& path, bool song,
 }
 
 BackgroundQueue& clip_loader() {
-    static BackgroundQueue loader;
+    // SDL keeps an error message for each thread it did not start itself until told to let
+    // go; a WAV that does not decode leaves one.
+    static BackgroundQueue loader([] { SDL_TLSCleanup(); });
     return loader;
 }
 

@@ -4,9 +4,12 @@
 
 namespace lacq {
 
-BackgroundQueue::BackgroundQueue() {
+BackgroundQueue::BackgroundQueue(std::function<void()> at_thread_end) : m_at_thread_end(std::move(at_thread_end)) {
     try {
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this] {
+            run();
+            if (m_at_thread_end) m_at_thread_end();
+        });
     } catch (const std::system_error&) {
         // No thread: submit() hands out deferred tasks instead.
     }

@@ -20,7 +20,9 @@ namespace lacq {
 
 class BackgroundQueue {
 public:
-    BackgroundQueue();
+    // `at_thread_end` runs on the queue's thread as its last act (a library's per-thread
+    // state to let go of).
+    explicit BackgroundQueue(std::function<void()> at_thread_end = {});
     ~BackgroundQueue();
     BackgroundQueue(const BackgroundQueue&) = delete;
     BackgroundQueue& operator=(const BackgroundQueue&) = delete;
@@ -47,6 +49,7 @@ private:
     std::deque<std::function<void()>> m_tasks;
     bool m_stopping = false;
     bool m_running = false;  // a task is being run
+    std::function<void()> m_at_thread_end;
     std::thread m_thread;
 };
 
