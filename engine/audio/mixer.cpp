@@ -253,11 +253,11 @@ void Mixer::mix_stream(Channel& c, uint8_t* out, int length) {
 
 DecodedSound decode_wav(const std::string& path, const MixerFormat& to, std::string* error) {
     prepare_converters();
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav_format{};
     Uint8* raw = nullptr;
     Uint32 raw_length = 0;
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (!file || !SDL_LoadWAV_RW(file, 1, &spec, &raw, &raw_length)) {
+    if (!file || !SDL_LoadWAV_RW(file, 1, &wav_format, &raw, &raw_length)) {
         *error = SDL_GetError();
         return nullptr;
     }
@@ -269,7 +269,7 @@ DecodedSound decode_wav(const std::string& path, const MixerFormat& to, std::str
     // Converted whole in one go: SDL_AudioStream would keep the resampler's last few hundred
     // frames back even when flushed, and the clip would come out short.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, to.format, static_cast<Uint8>(to.channels),
+    if (SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, to.format, static_cast<Uint8>(to.channels),
                           to.frequency) < 0) {
         *error = std::string("it cannot be converted to the mixer's format: ") + SDL_GetError();
         return nullptr;

@@ -156,16 +156,16 @@ struct Decoded {
 
 // An effect, through SDL's WAV loader as the game's mixer reads it.
 ::testing::AssertionResult load_wav(const std::string& path, Decoded* out) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav_format{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) return ::testing::AssertionFailure() << SDL_GetError();
+    if (!SDL_LoadWAV(path.c_str(), &wav_format, &buffer, &length)) return ::testing::AssertionFailure() << SDL_GetError();
     std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(buffer, &SDL_FreeWAV);
-    if (spec.format != AUDIO_S16SYS || spec.channels != 1)
-        return ::testing::AssertionFailure() << "not 16-bit mono: format " << spec.format << ", " << int{spec.channels} << " channels";
+    if (wav_format.format != AUDIO_S16SYS || wav_format.channels != 1)
+        return ::testing::AssertionFailure() << "not 16-bit mono: format " << wav_format.format << ", " << int{wav_format.channels} << " channels";
     out->samples.resize(length / sizeof(int16_t));
     std::memcpy(out->samples.data(), buffer, out->samples.size() * sizeof(int16_t));
-    out->rate = spec.freq;
+    out->rate = wav_format.freq;
     return ::testing::AssertionSuccess();
 }
 
