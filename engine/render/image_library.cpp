@@ -1,15 +1,11 @@
 #include "engine/render/image_library.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
-#include <type_traits>
+
+#include "engine/core/shared_library.h"
 
 namespace lacq {
 namespace {
-
-// The name version 2 of the library goes by on every Linux that ships it.
-constexpr const char* kLibrary = "libSDL2_image-2.0.so.0";
 
 struct Loaded {
     ImageLibrary library;
@@ -18,26 +14,13 @@ struct Loaded {
 
 Loaded open_library() {
     Loaded out;
-    // Local: its symbols stay out of the process's global scope.
-    void* handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        out.error = std::string("cannot load ") + kLibrary + ": " + (why ? why : "unknown error");
-        return out;
-    }
-    auto find = [&](auto& pointer, const char* name) {
-        if (!out.error.empty()) return;
-        void* symbol = dlsym(handle, name);
-        if (!symbol) {
-            out.error = std::string(kLibrary) + " has no " + name;
-            return;
-        }
-        pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(symbol);
-    };
-    find(out.library.load_sized_svg_rw, "IMG_LoadSizedSVG_RW");
-    find(out.library.load_rw, "IMG_Load_RW");
-    find(out.library.load, "IMG_Load");
-    return out;  // on a missing symbol the handle stays open: nothing else may use it
+    // The name version 2 of the library goes by on every Linux that ships it.
+    SharedLibrary library("libSDL2_image-2.0.so.0");
+    library.find(out.library.load_sized_svg_rw, "IMG_LoadSizedSVG_RW");
+    library.find(out.library.load_rw, "IMG_Load_RW");
+    library.find(out.library.load, "IMG_Load");
+    out.error = library.error();
+    return out;
 }
 
 }  // namespace
