@@ -85,6 +85,19 @@ Image RenderTargetStack::read_pixels(int x, int y, int width, int height) const 
     return read_bound_framebuffer(x, y, width, height);
 }
 
+void RenderTargetStack::copy(const RenderTexture& from, RenderTexture& to) const {
+    if (from.width() != to.width() || from.height() != to.height()) {
+        log_error("Render texture copy: {}x{} into {}x{} (the sizes must match)", from.width(), from.height(),
+                  to.width(), to.height());
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer());
+    glBlitFramebuffer(0, 0, from.width(), from.height(), 0, 0, to.width(), to.height(), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    bind_active();
+}
+
 Image read_bound_framebuffer(int x, int y, int width, int height) {
     Image image(width, height);
     if (image.empty()) return image;

@@ -69,6 +69,9 @@ public:
     void clear(Color color, bool clear_depth = false) const;
     // Reads a rectangle of the active target, (x, y) its lower-left texel.
     Image read_pixels(int x, int y, int width, int height) const;
+    // Copies every texel of `from` into `to` on the device (the two the same size, else logged
+    // and nothing is copied); the active target stays bound.
+    void copy(const RenderTexture& from, RenderTexture& to) const;
 
     // Re-applies the active target's framebuffer and viewport (after foreign GL code ran).
     void bind_active() const;

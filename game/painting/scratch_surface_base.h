@@ -22,13 +22,14 @@
 // Everything runs on the main thread.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/scene/reflect_fwd.h"
 #include "engine/scene/ref.h"
+#include "game/painting/stroke_history.h"
 
 namespace lacq {
 class Camera;
@@ -79,6 +80,16 @@ public:
 
     bool IsScratching() const { return isScratching; }
 
+    // Takes back the last stroke that stamped the mask: the mask returns to what it was before
+    // it, and the meter measures again on the next frame. False when there is none to take back
+    // (a fresh mask has none; at most StrokeHistory::Depth are kept).
+    bool UndoStroke();
+    bool CanUndo() const { return !m_history.empty(); }
+    // Whether the meter should measure this frame: while a stroke goes on, and once after a
+    // stroke was taken back. The meter calls measured() when it has.
+    bool wants_measure() const { return isScratching || m_measure_once; }
+    void measured() { m_measure_once = false; }
+
     // The fields a scene sets on every kind of surface.
     template <typename R>
     static void reflect_surface(R& r) {
@@ -116,12 +127,17 @@ private:
     // is not usable, which is logged), so the whole mask counts.
     void mark_nail_area();
     // Centres a stamp of the brush's texel size on an image point.
-    void draw_stamps(const std::function<void(Vec2 brush)>& emit);
+    void draw_stamps(const std::vector<Vec2>& centres);
     void stamp_at(Vec2 centre, Vec2 brush);
+    // Before the first stamp of a stroke that reaches the mask, the mask is saved for undo.
+    void save_before_first_stamp(const std::vector<Vec2>& centres, Vec2 brush);
     Vec2 brush_size() const;
 
     std::shared_ptr<Material> m_nail_area;  // made on first use, with NailAreaShader
     bool m_nail_area_pending = false;       // the current mask is not marked yet
+    StrokeHistory m_history;
+    bool m_stroke_saved = false;  // this stroke's mask is in the history already
+    bool m_measure_once = false;
 };
 
 }  // namespace lacq::game
