@@ -686,6 +686,7 @@ def interface_files():
     for name, col in rb:
         files.append((f"ui/btn_{name}.svg", round_button(name, col, glyph=glyphs.get(name))))
     files.append(("ui/btn_play_wide.svg", pill_button("PLAY", "#f78fb3", 520, 190, glyph="play")))
+    files.append(("ui/btn_album.svg", pill_button("MY ART", "#b59be0", 440, 150, glyph="tab_bg")))
     files.append(("ui/btn_ok.svg", pill_button("OK", "#8fd6b4", 360, 160)))
     files.append(("ui/btn_apply.svg", pill_button("APPLY", "#f78fb3", 420, 160, glyph="check")))
     files.append(("ui/btn_done.svg", pill_button("DONE", "#8fc7ee", 420, 160, glyph="check")))
