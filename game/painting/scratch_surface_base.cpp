@@ -51,19 +51,30 @@ void ScratchSurfaceBase::GetScratchBounds() {
     SceneObject& host = Surface->object();
     scratchRenderer = host.get<Renderer>();
     surfaceRect = host.get<ui::RectTransform>();
+    m_measured = host.id();
+    m_measured_in = world().application().picture();
     if (scratchRenderer) {
         if (const Texture* texture = scratchRenderer->main_texture())
             imageSize = {static_cast<float>(texture->width()), static_cast<float>(texture->height())};
-        Vec3 size = scratchRenderer->bounds().size();
-        scratchBoundsSize = {size.x, size.y};
     } else if (surfaceRect) {
         imageSize = {surfaceRect->width(), surfaceRect->height()};
-        Vec3 scale = Surface->lossy_scale();
-        scratchBoundsSize = {surfaceRect->width() * scale.x, surfaceRect->height() * scale.y};
         if (ui::Canvas* canvas = host.get_in_parent<ui::Canvas>()) isCanvasOverlay = canvas->is_overlay();
     } else {
         log_error("Scratch surface '{}': '{}' has neither a renderer nor a layout rectangle", object().name(),
                   host.name());
+    }
+    measure_world_size();
+}
+
+void ScratchSurfaceBase::measure_world_size() {
+    SceneObject* host = world().get(m_measured);
+    if (!host) return;
+    if (scratchRenderer && host->get<Renderer>() == scratchRenderer) {
+        Vec3 size = scratchRenderer->bounds().size();
+        scratchBoundsSize = {size.x, size.y};
+    } else if (surfaceRect && host->get<ui::RectTransform>() == surfaceRect) {
+        Vec3 scale = host->transform().lossy_scale();
+        scratchBoundsSize = {surfaceRect->width() * scale.x, surfaceRect->height() * scale.y};
     }
 }
 
@@ -146,6 +157,15 @@ void ScratchSurfaceBase::mark_nail_area() {
 }
 
 void ScratchSurfaceBase::update() {
+    // The canvases were fitted to a resized picture at the start of this frame. What is under
+    // a held finger may have changed with it, so a stroke under way goes on from its next point
+    // as if taken up afresh, never joined across the resize.
+    if (m_measured && world().application().picture() != m_measured_in) {
+        m_measured_in = world().application().picture();
+        measure_world_size();
+        isScratching = false;
+        isStartPosition = true;
+    }
     Input* input = world().system<Input>();
     if (!input) return;
     // Touches while a finger is down, else the pointer: decided each frame, so a mouse used

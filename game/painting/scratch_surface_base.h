@@ -14,7 +14,10 @@
 // into the mask without clearing it and without drawing scene content (the scene sets
 // clear_flags = Nothing and culling_mask = 0). The set-up controller fills MainCamera (if the
 // scene did not), Surface and the three materials in its awake; start() then measures Surface
-// once and makes the first mask. update() reads input; on_post_render() stamps into the mask
+// and makes the first mask. The sizes keep their first values when Surface is pointed at
+// another host, but a resized window rescales the picture, and with it a host on an overlay
+// canvas: the first host's world size is then measured again, so a stroke, even one under
+// way, stays under the finger. update() reads input; on_post_render() stamps into the mask
 // while the camera's target is bound.
 //
 // Lifetime: the surface owns its current mask (a replaced one is dropped when nothing else
@@ -27,6 +30,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/picture.h"
 #include "engine/scene/reflect_fwd.h"
 #include "engine/scene/ref.h"
 #include "game/painting/stroke_history.h"
@@ -114,6 +118,8 @@ protected:
     virtual void on_stroke_taken_up() {}
 
     void GetScratchBounds();
+    // scratchBoundsSize: the world size of the measured host as it is now.
+    void measure_world_size();
     void OnScratch(Vec2 position);
     void ScratchHole();
     void ScratchLine();
@@ -134,6 +140,8 @@ private:
     Vec2 brush_size() const;
 
     std::shared_ptr<Material> m_nail_area;  // made on first use, with NailAreaShader
+    ObjectId m_measured = 0;                // the host GetScratchBounds measured
+    PictureFrame m_measured_in;             // the picture it was measured in
     bool m_nail_area_pending = false;       // the current mask is not marked yet
     StrokeHistory m_history;
     bool m_stroke_saved = false;  // this stroke's mask is in the history already
