@@ -116,6 +116,8 @@ void RenderTargetStack::copy(const RenderTexture& from, RenderTexture& to) const
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer());
+    // A blit is clipped by the scissor, which the screen keeps on its picture.
+    glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, from.width(), from.height(), 0, 0, to.width(), to.height(), GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
     bind_active();
