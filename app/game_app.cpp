@@ -1,5 +1,9 @@
 #include "app/game_app.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -54,6 +58,26 @@ std::string data_dir_of(const Options& o) {
     return ec ? dir : absolute.lexically_normal().string();
 }
 
+// Holds an advisory lock on the data folder for the process's life, so a second instance on
+// the same folder stops instead of racing the first one's saves.
+class DataFolderLock {
+public:
+    // False if another process holds the folder; a folder that cannot be locked at all (a file
+    // system without locks) is used unlocked.
+    bool acquire(const std::string& dir) {
+        m_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) return true;
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return true;
+        return errno != EWOULDBLOCK;
+    }
+    ~DataFolderLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+private:
+    int m_fd = -1;
+};
+
 bool make_data_dir(const std::string& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -106,8 +130,10 @@ int print_prefs(const Options& options) {
         std::printf("{}\n");
         return 0;
     }
-    PrefStore prefs(dir + "/prefs.db");
-    std::printf("%s\n", automation::prefs_to_json(prefs).dump().c_str());
+    PrefStore::Options read_only;
+    read_only.read_only = true;
+    PrefStore prefs(dir + "/prefs.db", read_only);
+    std::printf("%s\n", automation::prefs_text(prefs).c_str());
     return 0;
 }
 
@@ -153,6 +179,11 @@ int run_game(const Options& options) {
     }
 
     if (!make_data_dir(dir)) return 1;
+    DataFolderLock folder_lock;
+    if (!folder_lock.acquire(dir)) {
+        std::fprintf(stderr, "lacqueria: the data folder '%s' is in use by another instance of the game\n", dir.c_str());
+        return 1;
+    }
     Log::open_file(dir + "/log.txt");
     host_options.early_sprites = first_scene_sprites(options, host_options);
     Host::Created created = Host::create(host_options, std::move(*settings.settings));

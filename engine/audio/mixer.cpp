@@ -3,8 +3,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/core/file_read.h"
 
 #if __has_include(<alsa/asoundlib.h>)
 #include <alsa/asoundlib.h>
@@ -251,12 +258,60 @@ void Mixer::mix_stream(Channel& c, uint8_t* out, int length) {
     if (c.stream->finished()) c.playing = false;
 }
 
+namespace {
+// A chunk id as a log line can show it.
+std::string printable_chunk_id(const std::string& id) {
+    std::string out;
+    for (char c : id) out += (c >= 0x20 && c < 0x7f) ? c : '?';
+    return out;
+}
+
+// Effects are seconds long; these bounds leave room for minutes of sound.
+constexpr int kMinWavRate = 4000;
+constexpr int kMaxWavRate = 384000;
+constexpr uint64_t kMaxDecodedWavBytes = uint64_t{256} << 20;
+constexpr size_t kMaxWavFileBytes = size_t{64} << 20;
+
+// Why the RIFF chunks of a WAV file do not fit in the file, or empty. SDL allocates what a
+// chunk claims before it reads it, so a small file whose data chunk claims 4 GiB is refused
+// here, by its own length.
+std::string wav_chunks_refusal(const std::string& bytes) {
+    auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return "it is not a RIFF WAVE file";
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint64_t length = u32(at + 4);
+        uint64_t left = bytes.size() - (at + 8);
+        if (length > left)
+            return fmt::format("its '{}' chunk claims {} bytes, but only {} follow in the file",
+                               printable_chunk_id(bytes.substr(at, 4)), length, left);
+        at += 8 + static_cast<size_t>(length) + static_cast<size_t>(length & 1);  // chunks are padded to even lengths
+    }
+    return {};
+}
+}  // namespace
+
 DecodedSound decode_wav(const std::string& path, const MixerFormat& to, std::string* error) {
     prepare_converters();
     SDL_AudioSpec wav_format{};
     Uint8* raw = nullptr;
     Uint32 raw_length = 0;
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    std::string fault;
+    std::optional<std::string> bytes = read_data_file(path, &fault, kMaxWavFileBytes);
+    if (!bytes) {
+        *error = fault;
+        return nullptr;
+    }
+    if (std::string why = wav_chunks_refusal(*bytes); !why.empty()) {
+        *error = why;
+        return nullptr;
+    }
+    SDL_RWops* file = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     if (!file || !SDL_LoadWAV_RW(file, 1, &wav_format, &raw, &raw_length)) {
         *error = SDL_GetError();
         return nullptr;
@@ -264,6 +319,12 @@ DecodedSound decode_wav(const std::string& path, const MixerFormat& to, std::str
     std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> wav(raw, &SDL_FreeWAV);
     if (raw_length == 0) {
         *error = "no sound in it";
+        return nullptr;
+    }
+    // A header may claim a rate no sound has (1 Hz), which would make a few bytes of samples
+    // convert into gigabytes; the converted size is known before anything is allocated.
+    if (wav_format.freq < kMinWavRate || wav_format.freq > kMaxWavRate) {
+        *error = fmt::format("its sample rate of {} Hz is out of range ({} to {})", wav_format.freq, kMinWavRate, kMaxWavRate);
         return nullptr;
     }
     // Converted whole in one go: SDL_AudioStream would keep the resampler's last few hundred
@@ -275,6 +336,11 @@ DecodedSound decode_wav(const std::string& path, const MixerFormat& to, std::str
         return nullptr;
     }
     const size_t frame = static_cast<size_t>(to.channels) * SDL_AUDIO_BITSIZE(to.format) / 8;
+    const uint64_t work_bytes = uint64_t{raw_length} * static_cast<uint64_t>(std::max(cvt.len_mult, 1));
+    if (work_bytes > kMaxDecodedWavBytes) {
+        *error = fmt::format("it would take {} bytes decoded, more than the {} an effect may", work_bytes, kMaxDecodedWavBytes);
+        return nullptr;
+    }
     std::vector<uint8_t> work(static_cast<size_t>(raw_length) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
     std::memcpy(work.data(), wav.get(), raw_length);
     wav.reset();

@@ -1,6 +1,8 @@
 #include "engine/automation/driver.h"
 
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -9,6 +11,7 @@
 
 #include "engine/automation/prefs_json.h"
 #include "engine/automation/screen_rect.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -51,6 +54,13 @@ int64_t whole_number(const json& command, const char* key, int64_t fallback = -1
     return v.get<int64_t>();
 }
 
+// A whole number that an int holds.
+bool fits_int(const json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
+    return v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+           v.get<int64_t>() <= std::numeric_limits<int>::max();
+}
+
 double number(const json& v, const char* what) {
     if (!v.is_number() || !std::isfinite(v.get<double>())) fail(fmt::format("'{}' must be a number, not {}", what, v.dump()));
     return v.get<double>();
@@ -77,6 +87,33 @@ Vec2 point(const json& v, const char* what) {
 // Window pixels are whole or fractional; two decimals keep answers short and stable.
 double rounded(float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; }
 
+// The files the game keeps in its data folder; a screenshot never replaces one of them.
+constexpr const char* kKeptFiles[] = {"prefs.db", "prefs.db-journal", "consent.json", "remote_config.json",
+                                      "abc.png", "log.txt", "analytics.jsonl"};
+
+// Why a screenshot may not be written to `path`, or empty. A relative path is taken inside the
+// data folder and must stay there; every path must end in ".png" and name no file the game keeps.
+std::string screenshot_refusal(const std::string& path, const std::string& data_dir) {
+    if (path.find('\0') != std::string::npos) return "the path holds a NUL character";
+    std::filesystem::path given(path);
+    std::string ext = given.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".png" || given.stem().empty()) return "the path must name a .png file";
+    std::filesystem::path folder = std::filesystem::path(data_dir).lexically_normal();
+    std::filesystem::path target = given;
+    if (given.is_relative()) {
+        if (data_dir.empty()) return "there is no data folder to put a relative path in";
+        std::filesystem::path inside = given.lexically_normal();
+        if (inside.empty() || *inside.begin() == "..") return "a relative path must stay inside the data folder";
+        target = folder / inside;
+    }
+    target = target.lexically_normal();
+    if (!data_dir.empty() && target.parent_path() == folder)
+        for (const char* kept : kKeptFiles)
+            if (target.filename() == kept) return fmt::format("'{}' is a file the game keeps", kept);
+    return {};
+}
+
 bool is_inside(const SceneObject* inner, const SceneObject* outer) {
     for (const SceneObject* o = inner; o; o = o->parent())
         if (o == outer) return true;
@@ -98,12 +135,10 @@ Driver::~Driver() = default;
 std::string Driver::handle(const std::string& line) {
     Json answer;
     try {
-        json command;
-        try {
-            command = json::parse(line);
-        } catch (const json::parse_error& e) {
-            fail(fmt::format("not JSON: {}", e.what()));
-        }
+        std::string fault;
+        std::optional<json> parsed = parse_json_text(line, &fault);
+        if (!parsed) fail("not JSON: the line is " + fault);
+        const json& command = *parsed;
         if (!command.is_object()) fail("a command must be a JSON object, like {\"cmd\":\"scene\"}");
         answer = run(command);
     } catch (const CommandError& e) {
@@ -223,13 +258,20 @@ Driver::Json Driver::call(const json& command) {
         std::tie(component, info) = TypeRegistry::global().find_op(object, op);
     }
     if (!info) fail(fmt::format("'{}' has no operation '{}'", object.path(), op));
+    if (info->arg == ArgKind::Text) {
+        std::vector<std::string> texts;
+        if (std::string why = info->texts_from(field(command, "arg"), &texts); !why.empty()) fail(why);
+        info->call_texts(*component, texts);
+        return Json{{"ok", true}};
+    }
     int arg = 0;
     if (info->arg == ArgKind::None) {
         if (command.contains("arg")) fail(fmt::format("'{}' takes no argument", op));
     } else {
         const json& v = field(command, "arg");
         if (info->arg == ArgKind::Bool && v.is_boolean()) arg = v.get<bool>() ? 1 : 0;
-        else if (v.is_number_integer()) arg = v.get<int>();
+        else if (fits_int(v)) arg = v.get<int>();
+        else if (v.is_number_integer()) fail(fmt::format("'arg' of '{}' is out of range: {}", op, v.dump()));
         else fail(fmt::format("'arg' of '{}' must be {}, not {}", op, info->arg == ArgKind::Bool ? "true or false" : "a whole number", v.dump()));
     }
     info->call(*component, arg);
@@ -253,7 +295,7 @@ Driver::Json Driver::get(const json& command) {
 // comes once the new scene is there.
 Driver::Json Driver::load(const json& command) {
     int64_t index = whole_number(command, "scene");
-    if (!m_world.has_scene(static_cast<int>(index))) fail(fmt::format("there is no scene with build index {}", index));
+    if (index > std::numeric_limits<int>::max() || !m_world.has_scene(static_cast<int>(index))) fail(fmt::format("there is no scene with build index {}", index));
     m_world.load_scene(static_cast<int>(index));
     run_frames(1);
     return Json{{"ok", true}, {"index", m_world.scene_index()}};
@@ -349,9 +391,12 @@ Driver::Json Driver::drag(const json& command) {
 
 Driver::Json Driver::screenshot(const json& command) {
     std::string path = text(command, "path");
+    const std::string& data_dir = m_world.application().persistent_data_path();
+    if (std::string why = screenshot_refusal(path, data_dir); !why.empty())
+        fail(fmt::format("no screenshot to '{}': {}", path, why));
     // The render system puts a relative path in the data folder; the answer checks that file.
     std::filesystem::path target(path);
-    if (target.is_relative()) target = std::filesystem::path(m_world.application().persistent_data_path()) / target;
+    if (target.is_relative()) target = std::filesystem::path(data_dir) / target;
     m_render.capture_screenshot(path);
     run_frames(1);
     if (m_render.last_screenshot() != target.string())

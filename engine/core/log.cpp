@@ -1,5 +1,9 @@
 #include "engine/core/log.h"
 
+#include <unistd.h>
+
+#include "engine/core/file_read.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -52,9 +56,13 @@ void Log::write(LogLevel level, std::string_view message) {
 }
 
 bool Log::open_file(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "w"));
+    // Never blocks on a FIFO and never follows a link put in the file's place.
+    std::string fault;
+    int fd = open_data_file_for_append(path, &fault, /*truncate=*/true);
+    std::unique_ptr<std::FILE, FileCloser> f(fd >= 0 ? ::fdopen(fd, "a") : nullptr);
     if (!f) {
-        log_error("log: cannot open '{}' for writing; logging to standard error only", path);
+        if (fd >= 0) ::close(fd);
+        log_error("log: {}; logging to standard error only", fd >= 0 ? "cannot open '" + path + "' for writing" : fault);
         return false;
     }
     std::lock_guard lock(state().mutex);

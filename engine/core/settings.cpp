@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 namespace lacq {
@@ -89,21 +90,6 @@ std::string merge_into(const json& schema, const json& value, const std::string&
     return {};
 }
 
-// "line 3, column 7" of the byte a parse error points at (1-based, as nlohmann counts).
-std::string place_of(const std::string& text, size_t byte) {
-    size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
-    int line = 1, column = 1;
-    for (size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 // The document in `path`, or the fault starting with the file's name.
 std::optional<json> read_document(const std::string& path, std::string* fault) {
     std::ifstream in(path, std::ios::binary);
@@ -113,13 +99,9 @@ std::optional<json> read_document(const std::string& path, std::string* fault) {
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    std::string text = buffer.str();
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        *fault = path + ": not valid JSON at " + place_of(text, e.byte);
-        return std::nullopt;
-    }
+    std::optional<json> doc = parse_json_text(buffer.str(), fault);
+    if (!doc) *fault = path + ": " + *fault;
+    return doc;
 }
 
 }  // namespace

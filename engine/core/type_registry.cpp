@@ -19,6 +19,27 @@ const FieldInfo* TypeInfo::field(std::string_view name) const {
     return nullptr;
 }
 
+std::string OpInfo::texts_from(const nlohmann::json& given, std::vector<std::string>* texts) const {
+    std::vector<std::string> out;
+    if (given.is_string()) {
+        out.push_back(given.get<std::string>());
+    } else if (given.is_array()) {
+        for (const nlohmann::json& t : given) {
+            if (!t.is_string()) return "each of the texts of '" + name + "' must be a text, not " + t.dump();
+            out.push_back(t.get<std::string>());
+        }
+    } else {
+        return "'" + name + "' takes a text or a list of texts, not " + given.dump();
+    }
+    if (std::find(text_counts.begin(), text_counts.end(), out.size()) == text_counts.end()) {
+        std::string counts;
+        for (size_t n : text_counts) counts += (counts.empty() ? "" : " or ") + std::to_string(n);
+        return "'" + name + "' takes " + counts + " texts, not " + std::to_string(out.size());
+    }
+    *texts = std::move(out);
+    return {};
+}
+
 const OpInfo* TypeInfo::op(std::string_view name) const {
     for (const OpInfo& o : m_ops)
         if (o.name == name) return &o;

@@ -48,12 +48,20 @@ struct FieldInfo {
     std::function<nlohmann::json(const Component&)> dump;
 };
 
-enum class ArgKind { None, Int, Bool };
+// What an operation takes: nothing, one int, one bool, or texts (an analytics event's name,
+// parameter and value), given in a binding or a driver command as "text" or ["a", "b", "c"].
+enum class ArgKind { None, Int, Bool, Text };
 
 struct OpInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
-    std::function<void(Component&, int)> call;  // a bool argument arrives as 0 or 1
+    std::function<void(Component&, int)> call;  // a bool argument arrives as 0 or 1; unused for texts
+    // A text operation: the numbers of texts it takes, and the call with them.
+    std::vector<size_t> text_counts = {};
+    std::function<void(Component&, const std::vector<std::string>&)> call_texts = {};
+
+    // Why `given` does not fit this text operation, or empty; `texts` gets the texts.
+    std::string texts_from(const nlohmann::json& given, std::vector<std::string>* texts) const;
 };
 
 struct EventInfo {

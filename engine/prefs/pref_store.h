@@ -5,10 +5,14 @@
 // in one SQLite transaction, so a process killed at any moment leaves either the old or the
 // new saved values. A new store's file gets its table with the first save.
 //
-// The store never reports errors to the game. A damaged, unreadable or foreign file found at
-// open is moved aside next to it (never deleted), one error line names both paths, and the
-// store starts empty. A save that fails is logged, keeps every value in memory and is retried
-// at the next save.
+// The store never reports errors to the game. A file that SQLite finds damaged, that is not
+// SQLite at all or that belongs to another program is moved aside next to it (never deleted),
+// one error line names both paths, and the store starts empty. A file locked by another
+// process is waited for (Options::busy_wait_ms); if it stays locked, or cannot be read
+// for any other reason, it is left as it is, one error line says so, and the store keeps its
+// values in memory for the launch without ever writing the file. A stored row without a key or
+// a type is skipped with one line; the rest loads. A save that fails is logged, keeps every
+// value in memory and is retried at the next save.
 
 #include <cstdint>
 #include <map>
@@ -29,6 +33,10 @@ public:
     struct Options {
         // Caps the database size in pages (testing a full disk); 0 leaves SQLite's default.
         int max_page_count = 0;
+        // Only reads: the file is neither created, nor moved aside, nor written (--print-prefs).
+        bool read_only = false;
+        // How long a file locked by another process is waited for, at open and at each save.
+        int busy_wait_ms = 3000;
     };
 
     // A store that lives in memory only (tests, tools).
@@ -58,6 +66,8 @@ public:
     const std::string& path() const { return m_path; }
     // Where a damaged file was moved at open, if it was.
     const std::optional<std::string>& moved_aside_to() const { return m_moved_aside; }
+    // The file could not be read (locked, unreadable) and is left alone for this launch.
+    bool unavailable() const { return m_unavailable; }
 
 private:
     void set(const std::string& key, Value value);
@@ -65,6 +75,9 @@ private:
     bool load(bool* fresh);
     void apply_options();
     void move_aside(const std::string& why);
+    // A file found damaged (code is SQLite's) is moved aside; one that cannot be read now is left.
+    bool give_up(const std::string& why, int code);
+    void leave_alone(const std::string& why);
 
     std::string m_path;
     Options m_options;
@@ -72,6 +85,7 @@ private:
     std::map<std::string, Value> m_values;
     std::set<std::string> m_dirty;
     std::optional<std::string> m_moved_aside;
+    bool m_unavailable = false;
     bool m_set_up = false;  // the file holds our table (a new store gets it at its first save)
 };
 

@@ -2,10 +2,12 @@
 
 namespace lacq {
 
-SqliteDatabase::SqliteDatabase(const std::string& path) {
+SqliteDatabase::SqliteDatabase(const std::string& path, bool read_only, int busy_wait_ms) {
     sqlite3* db = nullptr;
-    m_result = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int flags = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    m_result = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     m_db.reset(db);  // even a failed open hands back a handle that must be closed
+    if (db) sqlite3_busy_timeout(db, busy_wait_ms);
 }
 
 std::string SqliteDatabase::error_message() const {

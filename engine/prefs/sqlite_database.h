@@ -30,12 +30,17 @@ private:
 
 class SqliteDatabase {
 public:
-    // Opens (and creates) the file; check ok() afterwards.
-    explicit SqliteDatabase(const std::string& path);
+    // Opens (and creates) the file; check ok() afterwards. Read-only opens never create it.
+    // Either way a statement that finds the file locked by another connection waits up to
+    // kBusyWaitMs for it before it fails with SQLITE_BUSY.
+    static constexpr int kBusyWaitMs = 3000;
+    explicit SqliteDatabase(const std::string& path, bool read_only = false, int busy_wait_ms = kBusyWaitMs);
     bool ok() const { return m_result == SQLITE_OK; }
     int result() const { return m_result; }
     sqlite3* get() const { return m_db.get(); }
     std::string error_message() const;
+    // The primary result code of the connection's last failure (SQLITE_BUSY, SQLITE_CORRUPT...).
+    int error_code() const { return m_db ? (sqlite3_errcode(m_db.get()) & 0xff) : (m_result & 0xff); }
 
     // Runs statements without results; returns the SQLite result code.
     int exec(const std::string& sql);

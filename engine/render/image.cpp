@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <png.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "engine/core/file_read.h"
 #include "engine/core/file_write.h"
 #include "engine/core/log.h"
 #include "engine/render/image_library.h"
@@ -33,6 +36,10 @@ std::optional<Image> from_surface(SurfacePtr surface, std::string* error) {
         if (error) *error = SDL_GetError();
         return std::nullopt;
     }
+    if (surface->w <= 0 || surface->h <= 0) {
+        if (error) *error = "the picture is empty";
+        return std::nullopt;
+    }
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) {
         if (error) *error = SDL_GetError();
@@ -51,8 +58,28 @@ std::optional<Image> from_surface(SurfacePtr surface, std::string* error) {
     return image;
 }
 
-// Pictures larger than this on a side are refused rather than allocated.
+// Pictures larger than this on a side, or with more pixels than this in all, are refused
+// rather than allocated.
 constexpr int kMaxSide = 16384;
+constexpr uint64_t kMaxPixels = uint64_t{8192} * 8192;
+
+// Deflate packs at most about 1032 bytes into one; a PNG whose rows could not fit in its own
+// length at that ratio claims pixels it does not have.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+// A PNG of the largest picture we accept, stored uncompressed, is about this big.
+constexpr size_t kMaxFileBytes = size_t{1} << 30;
+
+// An SVG document: its root tag within the first few kilobytes (after any prolog).
+bool is_svg(std::span<const uint8_t> bytes) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(bytes.size(), 4096));
+    return text.find("<svg") != std::string_view::npos;
+}
+
+bool is_png(std::span<const uint8_t> bytes) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() >= 8 && std::memcmp(bytes.data(), signature, 8) == 0;
+}
 
 bool ends_with_svg(const std::string& path) {
     if (path.size() < 4) return false;
@@ -119,26 +146,41 @@ std::optional<Image> Image::decode(std::span<const uint8_t> bytes, std::string* 
         if (error) *error = "no data";
         return std::nullopt;
     }
-    const ImageLibrary* img = ImageLibrary::get(error);
-    if (!img) return std::nullopt;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    return from_surface(SurfacePtr(img->load_rw(rw, 1)), error);
+    // The game's pictures are PNGs and SVG drawings, each through a decoder that knows the size
+    // before it allocates; no other format is tried.
+    if (is_png(bytes)) return decode_png(bytes, error);
+    if (is_svg(bytes)) return decode_svg(bytes, 0, 0, error);
+    if (error) *error = "it is neither a PNG nor an SVG picture";
+    return std::nullopt;
 }
 
 std::optional<Image> Image::load_file(const std::string& path, int width, int height, std::string* error) {
-    const ImageLibrary* img = ImageLibrary::get(error);
-    if (!img) return std::nullopt;
-    if (ends_with_svg(path) && width > 0 && height > 0) {
-        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        if (!rw) {
-            if (error) *error = SDL_GetError();
-            return std::nullopt;
-        }
-        SurfacePtr surface(img->load_sized_svg_rw(rw, width, height));
-        SDL_RWclose(rw);
-        return from_surface(std::move(surface), error);
+    std::string fault;
+    std::optional<std::string> text = read_data_file(path, &fault, kMaxFileBytes);
+    if (!text) {
+        if (error) *error = fault;
+        return std::nullopt;
     }
-    return from_surface(SurfacePtr(img->load(path.c_str())), error);
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    if (is_png(bytes)) return decode_png(bytes, error);
+    if (ends_with_svg(path) || is_svg(bytes)) return decode_svg(bytes, width, height, error);
+    if (error) *error = "it is neither a PNG nor an SVG picture";
+    return std::nullopt;
+}
+
+std::optional<Image> Image::load_png_file(const std::string& path, std::string* error) {
+    std::string fault;
+    std::optional<std::string> text = read_data_file(path, &fault, kMaxFileBytes);
+    if (!text) {
+        if (error) *error = fault;
+        return std::nullopt;
+    }
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    if (!is_png(bytes)) {
+        if (error) *error = "it is not a PNG file";
+        return std::nullopt;
+    }
+    return decode_png(bytes, error);
 }
 
 std::optional<Image> Image::decode_png(std::span<const uint8_t> bytes, std::string* error) {
@@ -149,7 +191,10 @@ std::optional<Image> Image::decode_png(std::span<const uint8_t> bytes, std::stri
         png_image_free(&png);
         return std::nullopt;
     }
-    if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide) {
+    // The smallest rows the header allows (one bit a pixel, one filter byte a row).
+    const uint64_t least_bytes = uint64_t{png.height} * (1 + (uint64_t{png.width} + 7) / 8);
+    if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide ||
+        uint64_t{png.width} * png.height > kMaxPixels || least_bytes > bytes.size() * kMaxDeflateRatio) {
         if (error) *error = "a " + std::to_string(png.width) + "x" + std::to_string(png.height) + " picture is out of range";
         png_image_free(&png);
         return std::nullopt;
@@ -171,7 +216,25 @@ std::optional<Image> Image::decode_svg(std::span<const uint8_t> bytes, int width
         if (error) *error = "no data";
         return std::nullopt;
     }
-    if (width > kMaxSide || height > kMaxSide) {
+    // Drawn at a size known beforehand, never at whatever size the document claims: a size
+    // not asked for is the document's own (width and height, or its viewBox), scaled as the
+    // rasteriser would, and a document that gives none is refused.
+    if (width <= 0 || height <= 0) {
+        std::optional<Vec2> own = svg_size(bytes);
+        if (!own || !(own->x > 0) || !(own->y > 0)) {
+            if (error) *error = "the drawing gives no size (width and height, or a viewBox)";
+            return std::nullopt;
+        }
+        double w = width > 0 ? width : height > 0 ? height * own->x / own->y : own->x;
+        double h = height > 0 ? height : width > 0 ? width * own->y / own->x : own->y;
+        if (!(w <= kMaxSide && h <= kMaxSide && w * h <= static_cast<double>(kMaxPixels))) {
+            if (error) *error = fmt::format("a {:.0f}x{:.0f} picture is out of range", w, h);
+            return std::nullopt;
+        }
+        width = std::max(1, static_cast<int>(std::lround(w)));
+        height = std::max(1, static_cast<int>(std::lround(h)));
+    }
+    if (width > kMaxSide || height > kMaxSide || static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPixels) {
         if (error) *error = "a " + std::to_string(width) + "x" + std::to_string(height) + " picture is out of range";
         return std::nullopt;
     }
@@ -182,7 +245,7 @@ std::optional<Image> Image::decode_svg(std::span<const uint8_t> bytes, int width
         if (error) *error = SDL_GetError();
         return std::nullopt;
     }
-    SurfacePtr surface(img->load_sized_svg_rw(rw, std::max(width, 0), std::max(height, 0)));
+    SurfacePtr surface(img->load_sized_svg_rw(rw, width, height));
     SDL_RWclose(rw);
     if (surface && (surface->w <= 0 || surface->h <= 0)) {
         if (error) *error = "the drawing is empty";

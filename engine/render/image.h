@@ -53,6 +53,9 @@ public:
                                           std::string* error = nullptr);
     // The decoders below touch no global state, so worker threads may call them side by side.
     // PNG bytes through libpng.
+    // A PNG file and nothing else (the capture's read-back): read without blocking or following a
+    // link, its size checked against the pixels it claims before anything is allocated.
+    static std::optional<Image> load_png_file(const std::string& path, std::string* error = nullptr);
     static std::optional<Image> decode_png(std::span<const uint8_t> bytes, std::string* error = nullptr);
     // SVG bytes rasterised at width × height (both positive), the drawing scaled to fit.
     static std::optional<Image> decode_svg(std::span<const uint8_t> bytes, int width, int height,

@@ -509,7 +509,7 @@ Sprite SpriteLibrary::get_later(const std::string& name, float scale) {
     std::optional<std::pair<Vec2, float>> size = job_key == key ? size_before_decoding(job) : std::nullopt;
     if (!size) return get(name, scale);  // its size is known by decoding it
     auto texture = Texture::pending(static_cast<int>(size->first.x), static_cast<int>(size->first.y),
-                                    [weak = s.self, key, job](Texture& t) {
+                                    [weak = s.self, key, job = job](Texture& t) {
                                         if (auto state = weak.lock()) state->fetch(key, job, t);
                                     });
     texture->set_name(job.path);

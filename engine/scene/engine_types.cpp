@@ -123,7 +123,7 @@ struct FieldCodec<std::vector<AnimationClip>> {
                     name_to(kChannels, Json(name), &channel);
                     std::vector<Keyframe> frames;
                     for (const Json& key : keys) {
-                        Keyframe f{key[0].get<float>(), key[1].get<float>(), Ease::Linear};
+                        Keyframe f{detail::to_float(key[0]), detail::to_float(key[1]), Ease::Linear};
                         if (key.size() == 3) name_to(kEases, key[2], &f.ease);
                         frames.push_back(f);
                     }
@@ -173,7 +173,7 @@ struct FieldCodec<TweenSettings> {
         if (v.contains("autoplay"))
             detail::expect(v["autoplay"].is_boolean(), v["autoplay"], ctx, place + "/autoplay", "true or false");
     }
-    static Vec3 vec3(const Json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
+    static Vec3 vec3(const Json& v) { return {detail::to_float(v[0]), detail::to_float(v[1]), detail::to_float(v[2])}; }
     static void apply(TweenSettings& out, const Json& v, ApplyContext&) {
         out = TweenSettings{};
         if (v.contains("type")) name_to(kTweenTypes, v["type"], &out.type);

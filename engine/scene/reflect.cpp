@@ -1,5 +1,9 @@
 #include "engine/scene/reflect.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "engine/render/shader.h"
 #include "engine/render/texture.h"
 
@@ -25,9 +29,23 @@ void expect(bool ok, const Json& v, CheckContext& ctx, const std::string& place,
     if (!ok) ctx.error(place, std::string("expected ") + expected + ", got " + describe(v));
 }
 
+bool fits_float(const Json& v) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+float to_float(const Json& v) {
+    if (!v.is_number()) return 0.0f;
+    double d = v.get<double>();
+    if (std::isnan(d)) return 0.0f;
+    const double most = static_cast<double>(std::numeric_limits<float>::max());
+    return static_cast<float>(std::clamp(d, -most, most));
+}
+
 bool check_floats(const Json& v, size_t n, CheckContext& ctx, const std::string& place, const char* expected) {
     bool ok = v.is_array() && v.size() == n;
-    for (size_t i = 0; ok && i < n; ++i) ok = v[i].is_number();
+    for (size_t i = 0; ok && i < n; ++i) ok = fits_float(v[i]);
     expect(ok, v, ctx, place, expected);
     return ok;
 }

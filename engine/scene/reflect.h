@@ -19,6 +19,7 @@
 // Enumerations list their names with the field.
 
 #include <cstdint>
+#include <limits>
 #include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -86,16 +87,35 @@ void check_name(const Json& v, CheckContext& ctx, const std::string& place, cons
 // component types when the path names an object of this scene.
 std::optional<std::vector<const TypeInfo*>> check_ref(const Json& v, CheckContext& ctx, const std::string& place);
 SceneObject* resolve_ref(const Json& v, ApplyContext& ctx);
+// A number a float holds (finite and no larger than the largest float).
+bool fits_float(const Json& v);
+// The number as a float: 0 for anything else, clamped to the largest float either way.
+float to_float(const Json& v);
 Json path_of(const SceneObject* object);
+}  // namespace detail
+
+namespace detail {
+// A whole number that T holds.
+template <typename T>
+bool fits_whole(const Json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+    if (!v.is_number_integer()) return false;
+    int64_t n = v.get<int64_t>();
+    if constexpr (std::is_unsigned_v<T>) return n >= 0 && static_cast<uint64_t>(n) <= std::numeric_limits<T>::max();
+    else return n >= std::numeric_limits<T>::min() && n <= std::numeric_limits<T>::max();
+}
 }  // namespace detail
 
 template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr const char* expected = "a whole number";
     static void check(const Json& v, CheckContext& ctx, const std::string& place) {
-        detail::expect(v.is_number_integer(), v, ctx, place, expected);
+        if (v.is_number_integer() && !detail::fits_whole<T>(v)) ctx.error(place, "the number " + v.dump() + " is out of range");
+        else detail::expect(v.is_number_integer(), v, ctx, place, expected);
     }
-    static void apply(T& out, const Json& v, ApplyContext&) { out = v.get<T>(); }
+    static void apply(T& out, const Json& v, ApplyContext&) {
+        if (detail::fits_whole<T>(v)) out = v.get<T>();
+    }
     static Json dump(const T& v) { return v; }
 };
 
@@ -103,9 +123,10 @@ template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr const char* expected = "a number";
     static void check(const Json& v, CheckContext& ctx, const std::string& place) {
-        detail::expect(v.is_number(), v, ctx, place, expected);
+        if (v.is_number() && !detail::fits_float(v)) ctx.error(place, "the number " + v.dump() + " is out of range");
+        else detail::expect(v.is_number(), v, ctx, place, expected);
     }
-    static void apply(T& out, const Json& v, ApplyContext&) { out = v.get<T>(); }
+    static void apply(T& out, const Json& v, ApplyContext&) { out = static_cast<T>(detail::to_float(v)); }
     static Json dump(const T& v) { return v; }
 };
 
@@ -135,7 +156,7 @@ struct FieldCodec<Vec2> {
     static void check(const Json& v, CheckContext& ctx, const std::string& place) {
         detail::check_floats(v, 2, ctx, place, expected);
     }
-    static void apply(Vec2& out, const Json& v, ApplyContext&) { out = {v[0].get<float>(), v[1].get<float>()}; }
+    static void apply(Vec2& out, const Json& v, ApplyContext&) { out = {detail::to_float(v[0]), detail::to_float(v[1])}; }
     static Json dump(const Vec2& v) { return Json::array({v.x, v.y}); }
 };
 
@@ -146,7 +167,7 @@ struct FieldCodec<Vec3> {
         detail::check_floats(v, 3, ctx, place, expected);
     }
     static void apply(Vec3& out, const Json& v, ApplyContext&) {
-        out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        out = {detail::to_float(v[0]), detail::to_float(v[1]), detail::to_float(v[2])};
     }
     static Json dump(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
 };
@@ -158,7 +179,7 @@ struct FieldCodec<Color> {
         detail::check_floats(v, 4, ctx, place, expected);
     }
     static void apply(Color& out, const Json& v, ApplyContext&) {
-        out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+        out = {detail::to_float(v[0]), detail::to_float(v[1]), detail::to_float(v[2]), detail::to_float(v[3])};
     }
     static Json dump(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
 };
@@ -346,6 +367,21 @@ public:
     template <typename Base>
     Reflector& op(const std::string& name, void (Base::*fn)(bool)) {
         m_info.add_op({name, ArgKind::Bool, [fn](Component& c, int arg) { (static_cast<T&>(c).*fn)(arg != 0); }});
+        return *this;
+    }
+
+    template <typename Base>
+    Reflector& op(const std::string& name, void (Base::*fn)(const std::string&)) {
+        return texts_op(name, {1}, [fn](T& c, const std::vector<std::string>& t) { (c.*fn)(t[0]); });
+    }
+    // An operation on texts (an analytics event's name, parameter, value): `counts` says how
+    // many it takes, and `fn` is called with that many.
+    Reflector& texts_op(const std::string& name, std::vector<size_t> counts,
+                        std::function<void(T&, const std::vector<std::string>&)> fn) {
+        OpInfo info{name, ArgKind::Text, [](Component&, int) {}};
+        info.text_counts = std::move(counts);
+        info.call_texts = [fn](Component& c, const std::vector<std::string>& t) { fn(static_cast<T&>(c), t); };
+        m_info.add_op(std::move(info));
         return *this;
     }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -44,8 +45,21 @@ std::optional<Json> parse_file(const std::string& path, const std::string& shown
     }
     std::stringstream text;
     text << in.rdbuf();
+    const std::string body = text.str();
+    size_t deep_at = 0;
+    if (json_nesting_depth(body, kMaxJsonDepth, &deep_at) > kMaxJsonDepth) {
+        errors.push_back({shown, "", fmt::format("is nested deeper than {} levels at {}", kMaxJsonDepth,
+                                                 json_place_of(body, deep_at))});
+        return std::nullopt;
+    }
     try {
-        return Json::parse(text.str());
+        return Json::parse(body);
+    } catch (const Json::out_of_range& e) {
+        // A number no double holds (1e999).
+        std::string what = e.what();
+        if (auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
+        errors.push_back({shown, "", "is not valid JSON: " + what});
+        return std::nullopt;
     } catch (const Json::parse_error& e) {
         // nlohmann's message starts with its own tag; the part after it says where and what.
         std::string what = e.what();
@@ -449,10 +463,12 @@ private:
             if (!keys.count(key)) error(place, "unknown key '" + key + "' (a binding has arg, component, op, target)");
         std::string op = b["op"].get<std::string>();
         std::optional<int> arg;
-        if (b.contains("arg")) {
-            if (b["arg"].is_number_integer()) arg = b["arg"].get<int>();
+        const bool texts = b.contains("arg") && (b["arg"].is_string() || b["arg"].is_array());
+        if (b.contains("arg") && !texts) {
+            if (detail::fits_whole<int>(b["arg"])) arg = b["arg"].get<int>();
+            else if (b["arg"].is_number_integer()) error(place + "/arg", "the number " + b["arg"].dump() + " is out of range");
             else if (b["arg"].is_boolean()) arg = b["arg"].get<bool>() ? 1 : 0;
-            else error(place + "/arg", "expected a whole number or true/false, got " + describe(b["arg"]));
+            else error(place + "/arg", "expected a whole number, true/false or texts, got " + describe(b["arg"]));
         }
         std::string component = b.value("component", "");
 
@@ -481,6 +497,17 @@ private:
             }
         } else {
             error(place + "/target", "expected an object path or {\"persistent\": name}, got " + describe(b["target"]));
+            return;
+        }
+        if (found->arg == ArgKind::Text) {
+            std::vector<std::string> given;
+            if (!b.contains("arg")) error(place + "/arg", "'" + op + "' needs its texts");
+            else if (std::string why = found->texts_from(b["arg"], &given); !why.empty()) error(place + "/arg", why);
+            return;
+        }
+        if (texts) {
+            error(place + "/arg", "'" + op + "' takes " + (found->arg == ArgKind::None ? "no argument" : "a whole number or true/false") +
+                                      ", not texts");
             return;
         }
         if (found->arg == ArgKind::None && arg) error(place + "/arg", "'" + op + "' takes no argument");
@@ -611,18 +638,18 @@ private:
         if (t.contains("position") && t["position"].is_array()) {
             const Json& p = t["position"];
             if (p.size() >= 2 && p[0].is_number() && p[1].is_number())
-                o.transform().set_local_position({p[0].get<float>(), p[1].get<float>(),
-                                                  p.size() > 2 && p[2].is_number() ? p[2].get<float>() : 0.0f});
+                o.transform().set_local_position({detail::to_float(p[0]), detail::to_float(p[1]),
+                                                  p.size() > 2 && p[2].is_number() ? detail::to_float(p[2]) : 0.0f});
         }
-        if (t.contains("rotation") && t["rotation"].is_number()) o.transform().set_local_rotation(t["rotation"].get<float>());
+        if (t.contains("rotation") && t["rotation"].is_number()) o.transform().set_local_rotation(detail::to_float(t["rotation"]));
         if (t.contains("scale")) {
             const Json& sc = t["scale"];
             if (sc.is_number()) {
-                float k = sc.get<float>();
+                float k = detail::to_float(sc);
                 o.transform().set_local_scale({k, k, 1});
             } else if (sc.is_array() && sc.size() >= 2 && sc[0].is_number() && sc[1].is_number()) {
-                o.transform().set_local_scale({sc[0].get<float>(), sc[1].get<float>(),
-                                               sc.size() > 2 && sc[2].is_number() ? sc[2].get<float>() : 1.0f});
+                o.transform().set_local_scale({detail::to_float(sc[0]), detail::to_float(sc[1]),
+                                               sc.size() > 2 && sc[2].is_number() ? detail::to_float(sc[2]) : 1.0f});
             }
         }
     }
@@ -632,9 +659,9 @@ private:
         auto vec = [&](const char* key, Vec2& out) {
             if (rect.contains(key) && rect[key].is_array() && rect[key].size() == 2 && rect[key][0].is_number() &&
                 rect[key][1].is_number())
-                out = {rect[key][0].get<float>(), rect[key][1].get<float>()};
+                out = {detail::to_float(rect[key][0]), detail::to_float(rect[key][1])};
         };
-        if (rect.contains("stretch") && rect["stretch"].is_number()) r.set_stretch(rect["stretch"].get<float>());
+        if (rect.contains("stretch") && rect["stretch"].is_number()) r.set_stretch(detail::to_float(rect["stretch"]));
         Vec2 anchor{0.5f, 0.5f};
         if (rect.contains("anchor")) {
             vec("anchor", anchor);
@@ -662,11 +689,18 @@ private:
             if (b["target"].is_string()) target = object(b["target"].get<std::string>());
             else persistent = b["target"]["persistent"].get<std::string>();
             std::optional<int> arg;
-            if (b.contains("arg")) arg = b["arg"].is_boolean() ? (b["arg"].get<bool>() ? 1 : 0) : b["arg"].get<int>();
+            std::vector<std::string> texts;
+            if (b.contains("arg") && (b["arg"].is_string() || b["arg"].is_array())) {
+                for (const Json& t : b["arg"].is_string() ? Json::array({b["arg"]}) : b["arg"])
+                    if (t.is_string()) texts.push_back(t.get<std::string>());
+            } else if (b.contains("arg")) {
+                arg = b["arg"].is_boolean() ? (b["arg"].get<bool>() ? 1 : 0)
+                      : detail::fits_whole<int>(b["arg"]) ? b["arg"].get<int>() : 0;
+            }
             std::string op = b["op"].get<std::string>();
             std::string component = b.value("component", "");
             World* world = &m_world;
-            event.subscribe(widget, [world, target, persistent, arg, op, component](std::optional<bool> value) {
+            event.subscribe(widget, [world, target, persistent, arg, texts, op, component](std::optional<bool> value) {
                 SceneObject* o = persistent.empty() ? target.get() : find_persistent(*world, persistent);
                 if (!o) {
                     log_warning("a widget's binding to '{}' finds no target '{}'", op, persistent);
@@ -682,6 +716,14 @@ private:
                 }
                 if (!c || !info) {
                     log_error("'{}' has no operation '{}' for a widget to call", o->path(), op);
+                    return;
+                }
+                if (info->arg == ArgKind::Text) {
+                    std::vector<std::string> checked;
+                    if (std::string why = info->texts_from(Json(texts), &checked); !why.empty())
+                        log_error("a widget's binding to '{}' on '{}': {}", op, o->path(), why);
+                    else
+                        info->call_texts(*c, checked);
                     return;
                 }
                 info->call(*c, arg ? *arg : value ? (*value ? 1 : 0) : 0);

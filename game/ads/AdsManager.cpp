@@ -336,7 +336,10 @@ void AdsManager::RequestInterstitial() {
             debug("Interstitial Ad Loaded");
             InterstitialAd* held = ad.get();
             hold(interstitial, m_interstitial_on_screen, std::move(ad));
-            held->on_clicked().subscribe([this] { debug("Interstitial Ad Clicked"); });
+            held->on_clicked().subscribe([this] {
+                debug("Interstitial Ad Clicked");
+                LogEvent("interstitial_ad_clicked");
+            });
             held->on_full_screen_content_opened().subscribe([this] { debug("Interstitial Ad Opened"); });
             held->on_full_screen_content_closed().subscribe([this, held] {
                 end_ad(interstitial, m_interstitial_on_screen, held);
@@ -432,8 +435,14 @@ void AdsManager::OnSecondaryAdFailedToLoad(const std::string& adUnitId, platform
 void AdsManager::OnSecondaryAdShowStart(const std::string&) {}
 
 void AdsManager::OnSecondaryAdShowClick(const std::string& adUnitId) {
-    if (adUnitId == secondaryInterstitialId) debug("Secondary network interstitial clicked");
-    if (adUnitId == secondaryRewardedId) debug("Secondary network rewarded ad clicked");
+    if (adUnitId == secondaryInterstitialId) {
+        debug("Secondary network interstitial clicked");
+        LogEvent("interstitial_ad_clicked");
+    }
+    if (adUnitId == secondaryRewardedId) {
+        debug("Secondary network rewarded ad clicked");
+        LogEvent("rewarded_ad_clicked");
+    }
 }
 
 void AdsManager::OnSecondaryAdShowComplete(const std::string& adUnitId,
@@ -506,7 +515,10 @@ void AdsManager::RequestAppOpenAd() {
             }
             AppOpenAd* held = ad.get();
             hold(appOpenAd, m_app_open_on_screen, std::move(ad));
-            held->on_clicked().subscribe([this] { debug("App open ad click"); });
+            held->on_clicked().subscribe([this] {
+                debug("App open ad click");
+                LogEvent("app_open_ad_clicked");
+            });
             held->on_full_screen_content_opened().subscribe([this] {
                 debug("App open ad opened");
                 isShowingAd = true;
@@ -595,7 +607,10 @@ void AdsManager::RequestBanner() {
         }
         invoke("RequestBanner", std::max(banner_ad_refresh_rate + banner_ad_retry_delay, kMinimumViewRetryDelay));
     });
-    view.on_clicked().subscribe([this] { debug("Banner Ad Clicked"); });
+    view.on_clicked().subscribe([this] {
+        debug("Banner Ad Clicked");
+        LogEvent("banner_ad_clicked");
+    });
     view.on_full_screen_content_opened().subscribe([this] { debug("Banner Ad Opened"); });
     view.on_full_screen_content_closed().subscribe([this] { debug("Banner Ad Closed"); });
     debug("Banner Ad Load Request Loaded");
@@ -652,7 +667,10 @@ void AdsManager::RequestMREC() {
         invoke("RequestMREC", std::max(mrec_ad_refresh_rate + mrec_ad_retry_delay, kMinimumViewRetryDelay));
         log_info("MREC AD IS FAIL TO LOADED");
     });
-    view.on_clicked().subscribe([] { log_info("MREC AD IS ON AD IS CLICKED"); });
+    view.on_clicked().subscribe([this] {
+        log_info("MREC AD IS ON AD IS CLICKED");
+        LogEvent("mrec_ad_clicked");
+    });
     view.on_full_screen_content_opened().subscribe([] { log_info("MREC AD IS FULL SCREEN CONTENT IS OPENED"); });
     view.on_full_screen_content_closed().subscribe([] { log_info("MREC AD IS FULL SCREEN CONTENT IS CLOSED"); });
 }
@@ -702,7 +720,10 @@ void AdsManager::RequestRewardedAd() {
             log_info("REWARDED AD LOADED");
             RewardedAd* held = ad.get();
             hold(rewardedAd, m_rewarded_on_screen, std::move(ad));
-            held->on_clicked().subscribe([this] { debug("Rewarded Ad Clicked"); });
+            held->on_clicked().subscribe([this] {
+                debug("Rewarded Ad Clicked");
+                LogEvent("rewarded_ad_clicked");
+            });
             held->on_full_screen_content_closed().subscribe([this, held] {
                 debug("Rewarded Ad Closed");
                 end_ad(rewardedAd, m_rewarded_on_screen, held);
@@ -800,6 +821,12 @@ void AdsManager::reflect(scene::Reflector<AdsManager>& r) {
     r.op("UpdatedRemoteKeys", &AdsManager::UpdatedRemoteKeys);
     r.op("AfterAttemptInterstitial", &AdsManager::AfterAttemptInterstitial);
     r.op("RateUs", &AdsManager::RateUs);
+    // Analytics events from widgets: "arg" is the event's name, or [name, parameter, value].
+    r.op("LogEvent", &AdsManager::LogEvent);
+    r.texts_op("LogEventInGame", {1, 3}, [](AdsManager& a, const std::vector<std::string>& t) {
+        if (t.size() == 3) a.LogEventInGame(t[0], t[1], t[2]);
+        else a.LogEventInGame(t[0]);
+    });
     r.op("PrivacyPolicy", &AdsManager::PrivacyPolicy);
     r.op("MoreGames", &AdsManager::MoreGames);
     r.op("RequestInterstitial", &AdsManager::RequestInterstitial);

@@ -23,6 +23,7 @@ void RewardedAdButton::update() {
     m_waiting = false;
     ++grantedCount;
     log_info("reward granted: {}", rewardID);
+    ads::LogEventInGame("rewarded_unlock", "reward", rewardID);
     if (SceneObject* shown = rewardGranted.get()) shown->set_active(true);
 }
 

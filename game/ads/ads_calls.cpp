@@ -48,4 +48,11 @@ void FetchAndCheckRewardedAd(const std::string& rewardID) {
     if (AdsManager* ads = live("FetchAndCheckRewardedAd")) ads->FetchAndCheckRewardedAd(rewardID);
 }
 
+void LogEventInGame(const std::string& name) {
+    if (AdsManager* ads = live("LogEventInGame")) ads->LogEventInGame(name);
+}
+void LogEventInGame(const std::string& name, const std::string& parameter, const std::string& value) {
+    if (AdsManager* ads = live("LogEventInGame")) ads->LogEventInGame(name, parameter, value);
+}
+
 }  // namespace lacq::game::ads

@@ -20,5 +20,8 @@ void MoreGames();
 // A rewarded attempt for `rewardID`; the reward shows as AdsManager::userGrantedReward in the
 // frame it is earned (RewardedAdButton watches for it).
 void FetchAndCheckRewardedAd(const std::string& rewardID);
+// Analytics events (AdsManager::LogEventInGame): a name, or a name with one parameter.
+void LogEventInGame(const std::string& name);
+void LogEventInGame(const std::string& name, const std::string& parameter, const std::string& value);
 
 }  // namespace lacq::game::ads

@@ -261,6 +261,7 @@ void GameManager::singlefinger() {
     if (tut == 0) {
         prefs.set_int("tutorial", 1);
         prefs.save();
+        ads::LogEventInGame("tutorial_finished");
         show(tutorialEndingContainer, true);
         show(tutorialEndingPanel, true);
         return;
@@ -502,6 +503,7 @@ void GameManager::unlockingobjects() {
     if (n < 1 || n > static_cast<int>(kUnlockOrder.size())) return;
     prefs.set_int(kUnlockOrder[static_cast<size_t>(n - 1)], 0);
     prefs.save();
+    ads::LogEventInGame("item_unlocked", "key", kUnlockOrder[static_cast<size_t>(n - 1)]);
     if (static_cast<size_t>(n) <= unlockingobj.size()) set_sprite(panelimg, unlockingobj[static_cast<size_t>(n - 1)]);
     else log_warning("GameManager.unlockingobjects: no unlock picture for play count {}", n);
     skinlock_checking();

@@ -22,6 +22,9 @@
 #include "engine/ui/image.h"
 #include "game/album/album_store.h"
 #include "game/makeover/GameManager.h"
+#include "game/ads/ads_calls.h"
+
+#include "game/ads/ads_calls.h"
 #include "game/makeover/unlock_order.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/SoundManager.h"
@@ -54,6 +57,7 @@ void GameManager::screenShot() {
         // The unlock step writes the saved state through with its key.
         unlockingobjects();
     }
+    ads::LogEventInGame("makeover_captured", "play_count", std::to_string(count));
     start_routine(forscreenshot());
 }
 
@@ -80,7 +84,7 @@ void GameManager::LoadTextureToFile() {
     std::string path = picture_path(world());
     log_info("{}", path);
     std::string error;
-    std::optional<Image> picture = Image::load_file(path, 0, 0, &error);
+    std::optional<Image> picture = Image::load_png_file(path, &error);
     if (picture) {
         load_s01_texture = std::make_shared<Texture>(*picture);
         load_s01_texture->set_name(path);

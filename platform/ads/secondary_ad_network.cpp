@@ -215,12 +215,16 @@ public:
                 });
         };
         callbacks.reward_earned = [rewarded] { *rewarded = true; };
-        callbacks.closed = [weak, guarded, placement, f, rewarded](bool by_player) {
+        callbacks.closed = [weak, guarded, placement, f, rewarded, creative, picture](bool by_player) {
             auto core = weak.lock();
             if (!core) return;
             ShowCompletionState completion = !by_player                                      ? ShowCompletionState::Undetermined
                                         : f == SecondaryFormat::Rewarded && !*rewarded ? ShowCompletionState::Skipped
                                                                                         : ShowCompletionState::Completed;
+            // A rewarded video skipped before its reward is not used up, as on a real network:
+            // the placement can be shown again without another load (unless one has been
+            // loaded meanwhile).
+            if (completion == ShowCompletionState::Skipped) core->loaded.emplace(placement, Loaded{creative, picture});
             core->later([guarded, placement, completion](SecondaryCore& c) {
                 if (auto* l = guarded.get(c.world, "show completion")) l->on_show_complete(placement, completion);
             });

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "platform/analytics/analytics_names.h"
@@ -63,11 +64,14 @@ using State = AnalyticsService::State;
 DependencyStatus check_event_file(bool enabled, const std::string& folder, const std::string& path) {
     if (!enabled) return DependencyStatus::UnavailableDisabled;
     if (folder.empty()) return DependencyStatus::UnavailableMissing;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never blocks on a FIFO and never follows a link put in the file's place.
+    std::string fault;
+    int fd = open_data_file_for_append(path, &fault);
     if (fd >= 0) {
         ::close(fd);
         return DependencyStatus::Available;
     }
+    if (errno == 0) return DependencyStatus::UnavailableInvalid;  // there, but not a regular file
     switch (errno) {
     case EACCES:
     case EPERM:

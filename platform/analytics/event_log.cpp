@@ -1,5 +1,7 @@
 #include "platform/analytics/event_log.h"
 
+#include "engine/core/file_read.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +23,11 @@ EventLog::~EventLog() {
 
 bool EventLog::open() {
     if (m_fd >= 0) return true;
-    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never blocks on a FIFO and never follows a link put in the file's place.
+    std::string fault;
+    m_fd = open_data_file_for_append(m_path, &fault);
     if (m_fd < 0) {
-        fail("cannot open", errno);
+        fail(errno == 0 ? "cannot use (not a regular file)" : "cannot open", errno == 0 ? EINVAL : errno);
         return false;
     }
     struct stat st {};

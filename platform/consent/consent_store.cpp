@@ -13,10 +13,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_read.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 namespace lacq::platform {
 namespace {
+
+// A stored answer is a line of a few dozen bytes.
+constexpr size_t kMaxAnswerBytes = 64 * 1024;
 
 std::string utc_time(const char* format) {
     std::time_t now = std::time(nullptr);
@@ -44,20 +49,21 @@ bool write_all(int fd, const std::string& text) {
 
 ConsentAnswer ConsentStore::load() {
     if (m_path.empty()) return ConsentAnswer::None;
-    std::error_code ec;
-    if (!std::filesystem::exists(m_path, ec)) return ConsentAnswer::None;
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in) {
-        move_aside(std::string("cannot be opened: ") + std::strerror(errno));
+    std::string fault;
+    FileOpen kind = FileOpen::Ok;
+    // Never blocks on a FIFO and never follows a link put in the file's place.
+    std::optional<std::string> text = read_data_file(m_path, &fault, kMaxAnswerBytes, &kind);
+    if (!text) {
+        if (kind != FileOpen::Missing) move_aside(fault);
         return ConsentAnswer::None;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        move_aside("not JSON");
+    std::string parse_fault;
+    std::optional<nlohmann::json> parsed = parse_json_text(*text, &parse_fault);
+    if (!parsed) {
+        move_aside("not JSON: " + parse_fault);
         return ConsentAnswer::None;
     }
+    const nlohmann::json& doc = *parsed;
     auto answer = doc.is_object() ? doc.find("answer") : doc.end();
     if (!doc.is_object() || answer == doc.end() || !answer->is_string()) {
         move_aside("no 'answer' text in an object");

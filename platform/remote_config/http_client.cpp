@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "platform/remote_config/curl_library.h"
+#include "platform/remote_config/state_file.h"
 
 namespace lacq::platform {
 namespace {
@@ -62,7 +63,12 @@ struct HttpClient::Transfer {
         size_t n = size * count;
         // Each response of a redirect chain starts with its status line; only the last counts.
         if (starts_with_nocase(data, n, "HTTP/")) t->response.etag.clear();
-        else if (starts_with_nocase(data, n, "etag:")) t->response.etag = trimmed(data + 5, n - 5);
+        else if (starts_with_nocase(data, n, "etag:")) {
+            // One longer than any server sends would be sent back with every later request
+            // and could make each of them too large to be answered; such a copy goes untagged.
+            t->response.etag = trimmed(data + 5, n - 5);
+            if (t->response.etag.size() > kMaxEtagBytes) t->response.etag.clear();
+        }
         return n;
     }
 };
@@ -114,6 +120,7 @@ void HttpClient::start(const HttpRequest& request, Done done) {
     curl.easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.ca_file.empty()) curl.easy_setopt(e, CURLOPT_CAINFO, request.ca_file.c_str());
     curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
     curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, request.total_timeout_ms);
     // Worker threads and signals do not mix; the threaded resolver keeps time-outs working.

@@ -29,6 +29,7 @@ struct HttpRequest {
     long connect_timeout_ms = 5000;
     long total_timeout_ms = 15000;
     size_t max_bytes = 256 * 1024;
+    std::string ca_file;  // PEM file of the authorities to trust for https; empty: the system's
 };
 
 struct HttpResponse {

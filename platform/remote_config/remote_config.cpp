@@ -181,6 +181,7 @@ struct RemoteConfig::Core : std::enable_shared_from_this<Core> {
         r.connect_timeout_ms = seconds_to_ms(settings.connect_timeout_seconds);
         r.total_timeout_ms = seconds_to_ms(settings.total_timeout_seconds);
         r.max_bytes = settings.max_bytes;
+        r.ca_file = settings.ca_file;
         return r;
     }
 
@@ -607,6 +608,9 @@ RemoteConfigSettings RemoteConfigSettings::from_settings(const nlohmann::json& s
             else wrong(key, "a whole number above 0");
         } else if (key == "state_file") {
             if (v.is_string()) state_file = v.get<std::string>();
+            else wrong(key, "a text");
+        } else if (key == "ca_file") {
+            if (v.is_string()) s.ca_file = v.get<std::string>();
             else wrong(key, "a text");
         } else if (key == "worker_thread") {
             if (v.is_boolean()) s.worker_thread = v.get<bool>();

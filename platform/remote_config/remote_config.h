@@ -58,6 +58,9 @@ struct RemoteConfigSettings {
     std::string state_path;
     // Transfers on a worker thread; false moves them on from the main thread once a frame.
     bool worker_thread = true;
+    // A PEM file of the certificate authorities an https server's certificate must come from;
+    // empty: the ones the system trusts.
+    std::string ca_file;
 
     // From the "remote_config" section of the settings file (docs/remote-config.md); keys
     // that are absent keep their defaults, a key of the wrong type is logged and ignored.

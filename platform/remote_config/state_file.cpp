@@ -6,11 +6,15 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_read.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -21,6 +25,8 @@ namespace lacq::platform {
 namespace {
 
 constexpr int kFormat = 1;
+// Fetched and active copies of a document of at most 256 KiB each, and a little more.
+constexpr size_t kMaxStateBytes = size_t{4} << 20;
 
 bool read_values(const nlohmann::json& j, const char* name, ConfigValues* out) {
     auto it = j.find(name);
@@ -33,16 +39,41 @@ bool read_values(const nlohmann::json& j, const char* name, ConfigValues* out) {
     return true;
 }
 
+// A field's value, if it has the field's type; a number must also fit without rounding.
+bool read_value(const nlohmann::json& v, bool* out) {
+    if (!v.is_boolean()) return false;
+    *out = v.get<bool>();
+    return true;
+}
+
+bool read_value(const nlohmann::json& v, std::string* out) {
+    if (!v.is_string()) return false;
+    *out = v.get<std::string>();
+    return true;
+}
+
+template <typename T>
+bool read_whole(const nlohmann::json& v, T* out) {
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) return false;
+        *out = static_cast<T>(v.get<uint64_t>());
+        return true;
+    }
+    if (!v.is_number_integer()) return false;
+    int64_t n = v.get<int64_t>();
+    if (n < std::numeric_limits<T>::min() || n > std::numeric_limits<T>::max()) return false;
+    *out = static_cast<T>(n);
+    return true;
+}
+
+bool read_value(const nlohmann::json& v, int* out) { return read_whole(v, out); }
+bool read_value(const nlohmann::json& v, int64_t* out) { return read_whole(v, out); }
+
 template <typename T>
 bool read_field(const nlohmann::json& j, const char* name, T* out) {
     auto it = j.find(name);
     if (it == j.end()) return true;
-    try {
-        *out = it->get<T>();
-        return true;
-    } catch (const nlohmann::json::exception&) {
-        return false;
-    }
+    return read_value(*it, out);
 }
 
 void move_aside(const std::string& path, const std::string& why) {
@@ -64,21 +95,23 @@ void move_aside(const std::string& path, const std::string& why) {
 }  // namespace
 
 bool load_remote_config_state(const std::string& path, RemoteConfigState* state) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log_error("remote config: cannot read the state file '{}': {}; starting empty", path, std::strerror(errno));
+    if (path.empty()) return true;
+    std::string fault;
+    FileOpen kind = FileOpen::Ok;
+    // Never blocks on a FIFO and never follows a link put in the file's place.
+    std::optional<std::string> text = read_data_file(path, &fault, kMaxStateBytes, &kind);
+    if (!text) {
+        if (kind == FileOpen::Missing) return true;
+        move_aside(path, fault);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded() || !j.is_object()) {
-        move_aside(path, "not a JSON object");
+    std::string parse_fault;
+    std::optional<nlohmann::json> parsed = parse_json_text(*text, &parse_fault);
+    if (!parsed || !parsed->is_object()) {
+        move_aside(path, parsed ? "not a JSON object" : parse_fault);
         return false;
     }
+    const nlohmann::json& j = *parsed;
     RemoteConfigState s;
     int format = 0;
     bool ok = read_field(j, "format", &format) && format == kFormat && read_field(j, "has_fetched", &s.has_fetched) &&
@@ -88,8 +121,13 @@ bool load_remote_config_state(const std::string& path, RemoteConfigState* state)
               read_field(j, "last_fetch_time_ms", &s.last_fetch_time_ms) &&
               read_field(j, "last_success_time_ms", &s.last_success_time_ms);
     if (!ok) {
-        move_aside(path, format != kFormat ? "unknown format" : "a field has the wrong type");
+        move_aside(path, format != kFormat ? "unknown format" : "a field has the wrong type or is out of range");
         return false;
+    }
+    if (s.etag.size() > kMaxEtagBytes) {
+        log_warning("remote config: '{}' keeps an ETag of {} bytes, more than the {} sent back to a server; dropped",
+                    path, s.etag.size(), kMaxEtagBytes);
+        s.etag.clear();
     }
     *state = std::move(s);
     return true;

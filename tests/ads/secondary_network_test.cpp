@@ -217,6 +217,13 @@ TEST_F(SecondaryNetworkTest, ARewardedAdClosedBeforeItsCountdownIsSkipped) {
     EXPECT_EQ(overlay_part("RewardTimer")->transform().child(0)->object().get<ui::Text>()->text(), "Reward in 3 s");
     tap(*overlay_part("CloseButton"));
     EXPECT_EQ(last(), "complete Rewarded_Android SKIPPED");
+    // Not used up, as on a real network: it shows again without another load.
+    EXPECT_TRUE(secondary->is_loaded("Rewarded_Android"));
+    run_for(0.1);
+    secondary->show("Rewarded_Android", &listener);
+    frames(1);
+    EXPECT_TRUE(overlay());
+    EXPECT_EQ(last(), "start Rewarded_Android");
 }
 
 TEST_F(SecondaryNetworkTest, TestModeMarksTheAdAndPlacementsTakeTheirFormatFromTheSettings) {

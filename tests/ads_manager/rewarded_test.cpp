@@ -56,14 +56,7 @@ TEST_F(RewardedTest, PrimaryFailsAndTheSecondaryIsShownOnlyACompletedShowRewards
     EXPECT_TRUE(ads->isSecondaryRewardedLoaded);
     run_for(3.1);
 
-    // The house network uses a placement up at its show: load it again, then watch to the end.
-    ads->isSecondaryRewardedLoaded = false;
-    ads->isSecondaryRewardedLoading = false;
-    ads->FetchAndCheckRewardedAd("hint");
-    run_for(7.6);  // nothing ready: the no-ad panel and a secondary load
-    EXPECT_TRUE(no_ad_panel_up());
-    ASSERT_TRUE(run_until([&] { return ads->isSecondaryRewardedLoaded; }));
-    run_for(3.1);
+    // The skipped video is still showable: the next attempt shows it again, watched to the end.
     ads->FetchAndCheckRewardedAd("hint");
     run_for(7.6);
     ASSERT_TRUE(ad_on_screen());

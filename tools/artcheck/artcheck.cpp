@@ -446,7 +446,7 @@ void check_counts(const std::vector<Sprite>& sprites, Checker& check) {
     }
     for (const auto& [family, names] : by_family) {
         const bool known = std::any_of(k_families.begin(), k_families.end(),
-                                       [&](const FamilyRule& r) { return family == r.family; });
+                                       [&family = family](const FamilyRule& r) { return family == r.family; });
         if (!known) {
             check.fail(fmt::format("folder '{}' is no known family ({} files)", family, names.size()));
         }

@@ -728,7 +728,7 @@ def overlays_canvas():
     # to the gallery and go on to the unlock panel.
     picture = overlay("screenshotpanel", card("picturecard", "panel/picture", 1000, 1560, [
         obj("capimg", at(0, 60, 790, 990), [image(None, preserve=True)]),
-        obj("shareBtn", at(-215, -612, 390, 144), [image("ui/btn_save", raycast=True), button(call("shareBtn"))]),
+        obj("shareBtn", at(-215, -612, 390, 144), [image("ui/btn_save", raycast=True), button(call("shareBtn"), call("LogEventInGame", "picture_saved", target={"persistent": "AdsManager"}))]),
         obj("sharetohome", at(215, -612, 390, 144), [image("ui/btn_next", raycast=True), button(call("sharetohome"))]),
     ], y=SCREEN_H / 2 + 60))
     waiting = obj("waitingscreen", {"stretch": 0}, [
