@@ -1,6 +1,7 @@
 #include "engine/render/image.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <png.h>
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 #include "engine/core/file_write.h"
 #include "engine/core/log.h"
-#include "engine/render/image_library.h"
 
 namespace lacq {
 
@@ -119,26 +119,22 @@ std::optional<Image> Image::decode(std::span<const uint8_t> bytes, std::string* 
         if (error) *error = "no data";
         return std::nullopt;
     }
-    const ImageLibrary* img = ImageLibrary::get(error);
-    if (!img) return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    return from_surface(SurfacePtr(img->load_rw(rw, 1)), error);
+    return from_surface(SurfacePtr(IMG_Load_RW(rw, 1)), error);
 }
 
 std::optional<Image> Image::load_file(const std::string& path, int width, int height, std::string* error) {
-    const ImageLibrary* img = ImageLibrary::get(error);
-    if (!img) return std::nullopt;
     if (ends_with_svg(path) && width > 0 && height > 0) {
         SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
         if (!rw) {
             if (error) *error = SDL_GetError();
             return std::nullopt;
         }
-        SurfacePtr surface(img->load_sized_svg_rw(rw, width, height));
+        SurfacePtr surface(IMG_LoadSizedSVG_RW(rw, width, height));
         SDL_RWclose(rw);
         return from_surface(std::move(surface), error);
     }
-    return from_surface(SurfacePtr(img->load(path.c_str())), error);
+    return from_surface(SurfacePtr(IMG_Load(path.c_str())), error);
 }
 
 std::optional<Image> Image::decode_png(std::span<const uint8_t> bytes, std::string* error) {
@@ -175,14 +171,12 @@ std::optional<Image> Image::decode_svg(std::span<const uint8_t> bytes, int width
         if (error) *error = "a " + std::to_string(width) + "x" + std::to_string(height) + " picture is out of range";
         return std::nullopt;
     }
-    const ImageLibrary* img = ImageLibrary::get(error);
-    if (!img) return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         if (error) *error = SDL_GetError();
         return std::nullopt;
     }
-    SurfacePtr surface(img->load_sized_svg_rw(rw, std::max(width, 0), std::max(height, 0)));
+    SurfacePtr surface(IMG_LoadSizedSVG_RW(rw, std::max(width, 0), std::max(height, 0)));
     SDL_RWclose(rw);
     if (surface && (surface->w <= 0 || surface->h <= 0)) {
         if (error) *error = "the drawing is empty";

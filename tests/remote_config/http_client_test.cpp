@@ -1,14 +1,21 @@
 // The transport loads libcurl with its first transfer: a game that has not fetched anything has
-// none of it in the process, and the first fetch still gets its answer.
+// none of it in the process, and the first fetch still gets its answer. Without a libcurl that
+// loads, the transport says so once and every fetch fails.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "engine/core/log.h"
 #include "platform/remote_config/http_client.h"
 #include "tests/remote_config/test_server.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace lacq::platform {
 namespace {
@@ -54,6 +61,43 @@ TEST(HttpClientTest, LibcurlComesWithTheFirstTransferAndNotBefore) {
     EXPECT_TRUE(got.received) << got.error;
     EXPECT_EQ(got.status, 200);
     EXPECT_FALSE(got.body.empty());
+}
+
+// Set in the program this test starts again with a libcurl that cannot load ahead of the real one.
+constexpr const char* kWithoutLibcurl = "LACQ_TEST_WITHOUT_LIBCURL";
+
+TEST(HttpClientTest, WithoutLibcurlOneLineSaysSoAndEveryFetchFails) {
+    if (!std::getenv(kWithoutLibcurl)) {
+        // The loader looks in LD_LIBRARY_PATH first, and finds there a "libcurl" that is no
+        // library at all, as on a system where it is missing or broken.
+        test::TempDir dir;
+        std::ofstream(dir.file("libcurl.so.4"));
+        test::ProcessResult child =
+            test::run_process({"/usr/bin/env", "LD_LIBRARY_PATH=" + dir.path().string(), std::string(kWithoutLibcurl) + "=1",
+                               std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=HttpClientTest.WithoutLibcurlOneLineSaysSoAndEveryFetchFails"});
+        EXPECT_EQ(child.exit_code, 0) << child.out << child.err;
+        EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+        return;
+    }
+    Log::set_stderr_enabled(false);
+    size_t first_line = Log::line_count();
+    HttpClient client;
+    std::vector<HttpResponse> answers;
+    HttpRequest request;
+    request.url = "http://127.0.0.1:9/config.json";
+    for (int i = 0; i < 3; ++i) client.start(request, [&](HttpResponse r) { answers.push_back(std::move(r)); });
+    client.perform();
+    Log::set_stderr_enabled(true);
+    ASSERT_EQ(answers.size(), 3u) << "each fetch is answered at once";
+    for (const HttpResponse& r : answers) {
+        EXPECT_FALSE(r.received);
+        EXPECT_NE(r.error.find("libcurl could not be set up"), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(client.active(), 0u);
+    std::vector<std::string> lines = Log::lines_since(first_line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("libcurl could not be set up"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("every fetch will fail"), std::string::npos) << lines[0];
 }
 
 }  // namespace
