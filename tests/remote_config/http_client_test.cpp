@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -63,20 +61,14 @@ TEST(HttpClientTest, LibcurlComesWithTheFirstTransferAndNotBefore) {
     EXPECT_FALSE(got.body.empty());
 }
 
-// Set in the program this test starts again with a libcurl that cannot load ahead of the real one.
-constexpr const char* kWithoutLibcurl = "LACQ_TEST_WITHOUT_LIBCURL";
-
 TEST(HttpClientTest, WithoutLibcurlOneLineSaysSoAndEveryFetchFails) {
-    if (!std::getenv(kWithoutLibcurl)) {
+    if (!test::in_fresh_process()) {
         // The loader looks in LD_LIBRARY_PATH first, and finds there a "libcurl" that is no
         // library at all, as on a system where it is missing or broken.
         test::TempDir dir;
         std::ofstream(dir.file("libcurl.so.4"));
-        test::ProcessResult child =
-            test::run_process({"/usr/bin/env", "LD_LIBRARY_PATH=" + dir.path().string(), std::string(kWithoutLibcurl) + "=1",
-                               std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=HttpClientTest.WithoutLibcurlOneLineSaysSoAndEveryFetchFails"});
-        EXPECT_EQ(child.exit_code, 0) << child.out << child.err;
-        EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+        test::ProcessResult run = test::run_this_test_again({"LD_LIBRARY_PATH=" + dir.path().string()});
+        EXPECT_TRUE(test::passed(run)) << run.out << run.err;
         return;
     }
     Log::set_stderr_enabled(false);
