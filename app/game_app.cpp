@@ -1,5 +1,9 @@
 #include "app/game_app.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -26,6 +30,13 @@
 #include "game/scenes/types.h"
 
 namespace lacq::app {
+
+void hold_the_allocators_mmap_threshold() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 namespace {
 
 std::atomic<bool> g_stop_signal{false};

@@ -1,6 +1,5 @@
 #include "app/host.h"
 
-#include <malloc.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,13 +46,6 @@ std::string find_sounds(const std::string& assets) {
     return LACQ_BUILD_ASSETS "/sounds";
 }
 
-// Blocks of 128 KiB and more (decoded pictures, the GL driver's texture storage) get pages of
-// their own, handed back to the system when freed. Left to itself glibc raises this threshold
-// the first time such a block is freed, and from then on blocks of that size come from the
-// heap arenas, whose holes the driver's mixed sizes never fill again: with the live heap level,
-// the game grew by about 8 MiB every 30 makeovers, for good. Setting it holds it fixed.
-void hold_the_allocators_mmap_threshold() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
-
 }  // namespace
 
 std::string Host::assets_folder(const HostOptions& options) {
@@ -75,7 +67,6 @@ Host::Created Host::create(const HostOptions& options) {
 }
 
 Host::Created Host::create(const HostOptions& options, Settings settings) {
-    hold_the_allocators_mmap_threshold();
     auto host = std::make_unique<Host>(Key{}, options, std::move(settings));
     host->m_assets = assets_folder(options);
     host->m_sounds = options.sounds_dir.empty() ? find_sounds(host->m_assets) : options.sounds_dir;
