@@ -48,6 +48,10 @@ std::string find_sounds(const std::string& assets) {
 
 }  // namespace
 
+std::string shader_cache_folder(const std::string& cache_folder) {
+    return cache_folder.empty() ? std::string() : cache_folder + "/shaders";
+}
+
 std::string Host::assets_folder(const HostOptions& options) {
     return options.assets_dir.empty() ? find_assets() : options.assets_dir;
 }
@@ -105,7 +109,7 @@ std::string Host::start() {
         Display::Created created = Display::create(display);
         if (!created) return created.error;
         m_display = std::move(created.display);
-        m_render = std::make_unique<RenderSystem>(*m_display, m_assets + "/shaders", m_options.shader_cache_dir);
+        m_render = std::make_unique<RenderSystem>(*m_display, m_assets + "/shaders", shader_cache_folder(m_options.cache_dir));
     }
     // Opened before any scene is built, so its clips decode for the open mixer.
     m_audio = std::make_unique<AudioSystem>();
@@ -150,6 +154,7 @@ void Host::make_world() {
     World& world = *m_world;
     Application& app = world.application();
     app.set_persistent_data_path(m_options.data_dir);
+    app.set_temporary_cache_path(m_options.cache_dir);
     app.set_assets_path(m_assets);
     app.set_sounds_path(m_sounds);
     app.set_data_path(m_assets);
