@@ -92,7 +92,7 @@ protected:
     std::unique_ptr<Display> m_display;
 };
 
-TEST_F(ProgramCacheTest, a_later_launch_links_from_the_cache_and_draws_the_same) {
+TEST_F(ProgramCacheTest, ALaterLaunchLinksFromTheCacheAndDrawsTheSame) {
     TempDir cache;
     Image compiled_strip;
     int compiled_mvp = -1, compiled_color = -1;
@@ -127,7 +127,7 @@ TEST_F(ProgramCacheTest, a_later_launch_links_from_the_cache_and_draws_the_same)
     EXPECT_EQ(listing(cache.path()).size(), 1u);
 }
 
-TEST_F(ProgramCacheTest, a_bad_entry_is_compiled_again_and_rewritten) {
+TEST_F(ProgramCacheTest, ABadEntryIsCompiledAgainAndRewritten) {
     TempDir cache;
     {
         ShaderLibrary library(kShippedShaders, cache.path().string());
@@ -247,7 +247,7 @@ TEST_F(ProgramCacheTest, PastItsBoundTheEntriesUsedLongestAgoGo) {
     EXPECT_EQ(third.get("other")->origin(), Origin::Cache) << "the one just stored stays";
 }
 
-TEST_F(ProgramCacheTest, the_key_covers_both_stages_and_the_bindings) {
+TEST_F(ProgramCacheTest, TheKeyCoversBothStagesAndTheBindings) {
     const AttribBinding bindings[] = {{0, "a_position"}, {1, "a_texcoord"}};
     const AttribBinding moved[] = {{1, "a_position"}, {0, "a_texcoord"}};
     const AttribBinding renamed[] = {{0, "a_pos"}, {1, "a_texcoord"}};
@@ -268,7 +268,7 @@ TEST_F(ProgramCacheTest, the_key_covers_both_stages_and_the_bindings) {
     for (const Case& c : cases) EXPECT_NE(ProgramCache::key_of(c.source), base) << c.what;
 }
 
-TEST_F(ProgramCacheTest, a_folder_that_cannot_be_written_logs_once_and_shaders_still_work) {
+TEST_F(ProgramCacheTest, AFolderThatCannotBeWrittenLogsOnceAndShadersStillWork) {
     TempDir root;
     write_text(root.file("a_file"), "not a folder");
     const std::string unwritable[] = {root.file("a_file"), root.file("a_file") + "/shaders"};
