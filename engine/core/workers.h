@@ -59,7 +59,9 @@ public:
     size_t pending() const;
 
     // How long the main thread may wait for a worker's result before it does the work itself.
-    static constexpr std::chrono::milliseconds kMainThreadWait{3000};
+    // Long enough for any one task on a machine far busier than a game should meet, so it only
+    // ends a wait for a worker that is stuck.
+    static constexpr std::chrono::milliseconds kMainThreadWait{10000};
 
 private:
     // Takes the next task and runs it with the lock released; false when none was queued.
