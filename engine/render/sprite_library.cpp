@@ -309,29 +309,27 @@ struct SpriteLibrary::State {
     // The decoded picture for `key`: taken from the workers, waited for, or decoded here.
     Decoded take(const std::string& key, const Job& job) {
         std::unique_lock lock(mutex);
-        auto it = pending.find(key);
-        if (it == pending.end() || it->second.stage == Stage::Queued) {
-            if (it != pending.end()) pending.erase(it);  // its queue entry is skipped
+        // Drops the entry (its queue entry is then skipped, a worker's late result dropped) and
+        // decodes the picture on this thread.
+        auto decode_here = [&](auto entry) {
+            if (entry != pending.end()) pending.erase(entry);
             lock.unlock();
             Decoded result = decode(job);
             if (observer.decoded) observer.decoded(job.name);
             return result;
-        }
-        // Being decoded: its worker is waited for, for a while. A worker that is late (a machine
-        // far busier than a frame allows) leaves the picture to be decoded here; the late result
-        // goes (see decode_next()).
+        };
+        auto it = pending.find(key);
+        if (it == pending.end() || it->second.stage == Stage::Queued) return decode_here(it);
+        // Being decoded: its worker is waited for, for a while. A worker later than that is
+        // stuck; the picture is decoded here and the late result goes (see decode_next()).
         bool ready = done.wait_for(lock, options.longest_wait, [&] {
             auto i = pending.find(key);
             return i == pending.end() || i->second.stage == Stage::Decoded;
         });
         it = pending.find(key);
         if (!ready || it == pending.end()) {
-            if (it != pending.end()) pending.erase(it);
-            lock.unlock();
             log_warning("Sprite '{}': its decoding thread is late; decoding it here", job.name);
-            Decoded result = decode(job);
-            if (observer.decoded) observer.decoded(job.name);
-            return result;
+            return decode_here(it);
         }
         Decoded result = std::move(it->second.result);
         pending.erase(it);
