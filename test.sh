@@ -2,14 +2,15 @@
 # Builds everything and runs every test. With CI=true, compiler warnings are errors.
 #   ./test.sh             the normal build in build/
 #   ./test.sh --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/
+# LACQ_BUILD_DIR=DIR builds in DIR instead (the CI builds in build-ci/).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
 
-dir=build
+dir=${LACQ_BUILD_DIR:-build}
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then
-  dir=build-asan
+  dir=${LACQ_BUILD_DIR:-build-asan}
   flags+=(-DLACQ_SANITIZE=ON)
 fi
 if [ "${CI:-}" = "true" ]; then flags+=(-DLACQ_WERROR=ON); fi

@@ -34,10 +34,10 @@ std::string default_data_dir() {
     return ".lacqueria";
 }
 
-std::string default_shader_cache_dir() {
+std::string default_cache_dir() {
     // A relative XDG_CACHE_HOME is to be ignored, as the other XDG folders are.
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/lacqueria/shaders";
-    if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.cache/lacqueria/shaders";
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/lacqueria";
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.cache/lacqueria";
     return {};
 }
 

@@ -43,8 +43,8 @@ const char* help();
 
 // $XDG_DATA_HOME/lacqueria, or ~/.local/share/lacqueria.
 std::string default_data_dir();
-// Where compiled shaders are kept: $XDG_CACHE_HOME/lacqueria/shaders, or
-// ~/.cache/lacqueria/shaders; empty (no cache) when neither names an absolute folder.
-std::string default_shader_cache_dir();
+// The game's cache folder (compiled shaders under shaders/): $XDG_CACHE_HOME/lacqueria, or
+// ~/.cache/lacqueria; empty (no cache) when neither names an absolute folder.
+std::string default_cache_dir();
 
 }  // namespace lacq::app

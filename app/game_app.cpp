@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -30,6 +33,13 @@
 #include "game/scenes/types.h"
 
 namespace lacq::app {
+
+void hold_the_allocators_mmap_threshold() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 namespace {
 
 std::atomic<bool> g_stop_signal{false};
@@ -167,7 +177,7 @@ int run_game(const Options& options) {
     host_options.width = options.width;
     host_options.height = options.height;
     host_options.data_dir = dir;
-    host_options.shader_cache_dir = default_shader_cache_dir();
+    host_options.cache_dir = default_cache_dir();
     host_options.platform = options.platform;
     host_options.settings_file = options.settings;
     // So is a settings file that does not fit the defaults (missing defaults are a broken

@@ -1,6 +1,5 @@
 #include "app/host.h"
 
-#include <malloc.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,18 +46,15 @@ std::string find_sounds(const std::string& assets) {
     return LACQ_BUILD_ASSETS "/sounds";
 }
 
-// Blocks of 128 KiB and more (decoded pictures, the GL driver's texture storage) get pages of
-// their own, handed back to the system when freed. Left to itself glibc raises this threshold
-// the first time such a block is freed, and from then on blocks of that size come from the
-// heap arenas, whose holes the driver's mixed sizes never fill again: with the live heap level,
-// the game grew by about 8 MiB every 30 makeovers, for good. Setting it holds it fixed.
 // The bars beside the picture on a window of another shape: a quiet, dark plum that sits with
 // the pastel screens without drawing the eye off them.
 constexpr Color kLetterbox{0.20f, 0.16f, 0.22f, 1};
 
-void hold_the_allocators_mmap_threshold() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
-
 }  // namespace
+
+std::string shader_cache_folder(const std::string& cache_folder) {
+    return cache_folder.empty() ? std::string() : cache_folder + "/shaders";
+}
 
 std::string Host::assets_folder(const HostOptions& options) {
     return options.assets_dir.empty() ? find_assets() : options.assets_dir;
@@ -79,7 +75,6 @@ Host::Created Host::create(const HostOptions& options) {
 }
 
 Host::Created Host::create(const HostOptions& options, Settings settings) {
-    hold_the_allocators_mmap_threshold();
     auto host = std::make_unique<Host>(Key{}, options, std::move(settings));
     host->m_assets = assets_folder(options);
     host->m_sounds = options.sounds_dir.empty() ? find_sounds(host->m_assets) : options.sounds_dir;
@@ -121,7 +116,7 @@ std::string Host::start() {
         Display::Created created = Display::create(display);
         if (!created) return created.error;
         m_display = std::move(created.display);
-        m_render = std::make_unique<RenderSystem>(*m_display, m_assets + "/shaders", m_options.shader_cache_dir);
+        m_render = std::make_unique<RenderSystem>(*m_display, m_assets + "/shaders", shader_cache_folder(m_options.cache_dir));
     }
     // Opened before any scene is built, so its clips decode for the open mixer.
     m_audio = std::make_unique<AudioSystem>();
@@ -166,6 +161,7 @@ void Host::make_world() {
     World& world = *m_world;
     Application& app = world.application();
     app.set_persistent_data_path(m_options.data_dir);
+    app.set_temporary_cache_path(m_options.cache_dir);
     app.set_assets_path(m_assets);
     app.set_sounds_path(m_sounds);
     app.set_data_path(m_assets);

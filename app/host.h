@@ -78,9 +78,11 @@ struct HostOptions {
     std::string assets_dir;
     // The sounds folder. Empty: <assets>/sounds if it exists, else the build's.
     std::string sounds_dir;
-    // Where linked shader programs are kept across launches (engine/render/program_cache.h);
-    // made when first written. Empty: no cache, every shader is compiled from source.
-    std::string shader_cache_dir;
+    // The cache folder, Application's temporary_cache_path: what can be made again, kept
+    // across launches to save time (linked shader programs under shaders/, see
+    // engine/render/program_cache.h); made when first written. Empty: no cache, every shader
+    // is compiled from source.
+    std::string cache_dir;
     RuntimePlatform platform = RuntimePlatform::Android;
     // A settings file merged over <assets>/settings.json. Empty: the defaults.
     std::string settings_file;
@@ -88,6 +90,9 @@ struct HostOptions {
     // the scale of width x height: opening it keeps one core busy a good while.
     std::vector<std::string> early_sprites;
 };
+
+// Where linked shader programs are kept under a cache folder; empty for none.
+std::string shader_cache_folder(const std::string& cache_folder);
 
 class Host {
 public:

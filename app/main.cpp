@@ -4,6 +4,7 @@
 #include "app/game_app.h"
 
 int main(int argc, char** argv) {
+    lacq::app::hold_the_allocators_mmap_threshold();
     lacq::app::ParseResult parsed = lacq::app::parse_command_line(argc, argv);
     if (!parsed.options) {
         std::fprintf(stderr, "lacqueria: %s (%s)\n", parsed.error.c_str(), lacq::app::usage());

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_app.h"
 #include "app/host.h"
 #include "bench/child_process.h"
 #include "engine/automation/driver.h"
@@ -410,6 +411,8 @@ bool whole_makeovers(const fs::path& dir, double bare_frame_ms, int soak_makeove
 
 int main(int argc, char** argv) {
     using namespace lacq;
+    // As the game's own main() does; the soak's memory is the game's.
+    app::hold_the_allocators_mmap_threshold();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(argv[2]);

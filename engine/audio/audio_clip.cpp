@@ -85,7 +85,16 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
 
 void AudioClip::finish() const {
     if (!m_loading.valid()) return;
-    std::shared_ptr<Loaded> loaded = m_loading.get();
+    // The loader's turn for this clip is waited for, not without end: a loader stuck behind
+    // something else (a slow disk) leaves the clip to be read here, and its late result goes.
+    std::shared_ptr<Loaded> loaded;
+    if (m_loading.wait_for(Workers::kMainThreadWait) == std::future_status::timeout) {
+        log_warning("audio clip '{}': the loader is late; reading it here", m_path);
+        m_loading = {};
+        loaded = read_clip(m_path, m_streamed, m_device->format());
+    } else {
+        loaded = m_loading.get();
+    }
     if (!loaded->error.empty() || (!loaded->samples && !loaded->encoded)) {
         log_error("audio clip '{}' not loaded: {}", m_path, loaded->error);
         return;

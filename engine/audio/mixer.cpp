@@ -44,7 +44,8 @@ struct QuietAlsa {
 // fresh process: every other run). So the process's first conversion is a small one made
 // here, once: Mixer::open makes it on the main thread before any clip can load, and a
 // conversion that comes first all the same waits for it. After it SDL only reads that choice
-// and each conversion works on its own buffers, so the workers still decode in parallel.
+// and each conversion works on its own buffers. The clips load on one thread now, but a
+// conversion on any other (a tool's, a test's) still meets SDL's unguarded first use.
 std::once_flag s_converters_ready;
 
 void prepare_converters() {
@@ -171,6 +172,10 @@ void Mixer::halt_playing(const std::vector<uint8_t>* bytes) {
 }
 
 void Mixer::release_stopped() {
+    // Nothing ended by itself since the last time: no need to wait for the callback.
+    const uint32_t ended = m_ended.load(std::memory_order_acquire);
+    if (ended == m_released) return;
+    m_released = ended;
     std::vector<Channel> old;
     Locked lock(m_device);
     for (Channel& c : m_channels)
@@ -241,7 +246,9 @@ void Mixer::mix_samples(Channel& c, uint8_t* out, int length) {
         c.at += n;
         if (c.at < samples.size()) continue;
         c.at = 0;
-        if (!c.loop) c.playing = false;  // the samples stay held until the main thread frees them
+        if (c.loop) continue;
+        c.playing = false;  // the samples stay held until the main thread frees them
+        m_ended.fetch_add(1, std::memory_order_release);
     }
 }
 
@@ -255,7 +262,10 @@ void Mixer::mix_stream(Channel& c, uint8_t* out, int length) {
         done += n;
     }
     // Heard to its end: the channel stops as one playing samples does.
-    if (c.stream->finished()) c.playing = false;
+    if (c.stream->finished()) {
+        c.playing = false;
+        m_ended.fetch_add(1, std::memory_order_release);
+    }
 }
 
 namespace {

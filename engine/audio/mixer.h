@@ -14,10 +14,16 @@
 // what a channel let go of by itself (a clip or song heard to its end) is freed by
 // release_stopped() or the channel's next start, on the caller's thread.
 //
+// The callback holds the device's lock while it mixes, and a song is decoded there, as it is
+// heard; the main thread's call of every frame, release_stopped(), takes the lock only when a
+// channel has ended since the last one, so it never waits behind that decoding. Effects are
+// decoded on the clips' loader thread (decode_wav), which takes no lock of the mixer's.
+//
 // One thread (the main one) changes channels; the tap runs on the audio thread.
 
 #include <SDL_audio.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,6 +118,10 @@ private:
     MixerFormat m_format;
     std::string m_driver;
     std::vector<Channel> m_channels;
+    // Channels that ended by themselves, counted by the callback; the count release_stopped()
+    // last acted on.
+    std::atomic<uint32_t> m_ended{0};
+    uint32_t m_released = 0;
     std::vector<uint8_t> m_scratch;  // a stream's samples before they are mixed in
     Tap m_tap;
 };

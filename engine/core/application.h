@@ -36,6 +36,10 @@ public:
     // The folder for everything the game writes: preferences, pictures, the log.
     const std::string& persistent_data_path() const { return m_persistent_data_path; }
     void set_persistent_data_path(std::string path) { m_persistent_data_path = std::move(path); }
+    // The folder for what can be made again and is kept only to save time (the linked shader
+    // programs); safe to delete at any time. Empty: nothing is cached.
+    const std::string& temporary_cache_path() const { return m_temporary_cache_path; }
+    void set_temporary_cache_path(std::string path) { m_temporary_cache_path = std::move(path); }
 
     RuntimePlatform platform() const { return m_platform; }
     void set_platform(RuntimePlatform platform) { m_platform = platform; }
@@ -78,6 +82,7 @@ private:
     std::string m_sounds_path;
     std::string m_data_path;
     std::string m_persistent_data_path;
+    std::string m_temporary_cache_path;
     RuntimePlatform m_platform = RuntimePlatform::Android;
     std::string m_identifier = "com.lacqueria.nailart";
     bool m_quit_requested = false;

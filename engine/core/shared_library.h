@@ -1,8 +1,8 @@
 #pragma once
 // A library opened at run time rather than linked, for the ones the game needs only later or
-// only on some paths (libcurl at the first transfer, SDL2_image at the first picture): each
-// brings libraries of its own that would otherwise all be loaded and linked before main() and
-// sit in front of every later symbol lookup. Opened with its symbols kept out of the
+// only on some paths (libcurl at the first transfer): it brings two dozen libraries of its own
+// that would otherwise all be loaded and linked before main() and sit in front of every later
+// symbol lookup. Opened with its symbols kept out of the
 // process's global scope, and never closed (what it hands out may be used to the end).
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "engine/render/image.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <png.h>
 
 #include <fmt/format.h>
@@ -17,7 +18,6 @@
 #include "engine/core/file_read.h"
 #include "engine/core/file_write.h"
 #include "engine/core/log.h"
-#include "engine/render/image_library.h"
 
 namespace lacq {
 
@@ -238,14 +238,12 @@ std::optional<Image> Image::decode_svg(std::span<const uint8_t> bytes, int width
         if (error) *error = "a " + std::to_string(width) + "x" + std::to_string(height) + " picture is out of range";
         return std::nullopt;
     }
-    const ImageLibrary* img = ImageLibrary::get(error);
-    if (!img) return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         if (error) *error = SDL_GetError();
         return std::nullopt;
     }
-    SurfacePtr surface(img->load_sized_svg_rw(rw, width, height));
+    SurfacePtr surface(IMG_LoadSizedSVG_RW(rw, width, height));
     SDL_RWclose(rw);
     if (surface && (surface->w <= 0 || surface->h <= 0)) {
         if (error) *error = "the drawing is empty";

@@ -54,16 +54,6 @@ Header parse_header(const char* bytes) {
     return h;
 }
 
-// The shader's file stem, kept to characters every file system takes.
-std::string entry_stem(std::string_view name) {
-    std::string stem = fs::path(std::string(name)).stem().string();
-    for (char& c : stem) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-        if (!plain) c = '_';
-    }
-    return stem.empty() ? std::string("shader") : stem;
-}
-
 std::string_view gl_string(GLenum which) {
     const GLubyte* s = glGetString(which);
     return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view{};
@@ -116,13 +106,13 @@ uint64_t ProgramCache::key_of(const ProgramSource& source) {
     return h.value();
 }
 
-std::string ProgramCache::entry_path(std::string_view name, uint64_t key) const {
-    return fmt::format("{}/{}-{:016x}{}", m_folder, entry_stem(name), key, kEntryExtension);
+std::string ProgramCache::entry_path(uint64_t key) const {
+    return fmt::format("{}/{:016x}{}", m_folder, key, kEntryExtension);
 }
 
 GlProgram ProgramCache::load(std::string_view name, uint64_t key) const {
     if (!enabled()) return {};
-    std::string path = entry_path(name, key);
+    std::string path = entry_path(key);
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};  // nothing kept yet
     auto refuse = [&](const std::string& why) {
@@ -151,10 +141,11 @@ GlProgram ProgramCache::load(std::string_view name, uint64_t key) const {
     GLint ok = GL_FALSE;
     glGetProgramiv(program.id(), GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) return refuse("was refused by the driver");
+    fs::last_write_time(path, fs::file_time_type::clock::now(), ec);  // used now
     return program;
 }
 
-void ProgramCache::store(std::string_view name, uint64_t key, GlId program) {
+void ProgramCache::store(uint64_t key, GlId program) {
     if (!enabled() || m_unwritable) return;
     GLint length = 0;
     glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
@@ -180,22 +171,30 @@ void ProgramCache::store(std::string_view name, uint64_t key, GlId program) {
         }
         m_folder_made = true;
     }
-    std::string path = entry_path(name, key);
+    std::string path = entry_path(key);
     std::string error;
     if (!write_file_atomically(path, bytes, &error)) {
         give_up(error);
         return;
     }
-    // The same shader's entries under older keys (an earlier source or driver) are dead weight.
-    std::string stem = entry_stem(name);
-    std::string kept = fs::path(path).filename().string();
+    forget_the_oldest();
+}
+
+void ProgramCache::forget_the_oldest() const {
+    // Entries of an earlier source or driver are no program's any more; once there are more
+    // than kMaxEntries, those used longest ago go (a load marks its entry used).
+    std::vector<std::pair<fs::file_time_type, fs::path>> entries;
     std::error_code ec;
     for (fs::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string file = it->path().filename().string();
-        bool same_shader = file.size() == stem.size() + 1 + 16 + std::strlen(kEntryExtension) &&
-                           file.rfind(stem + "-", 0) == 0 && file.ends_with(kEntryExtension);
+        if (it->path().extension() != kEntryExtension) continue;
         std::error_code ignored;
-        if (same_shader && file != kept) fs::remove(it->path(), ignored);
+        entries.emplace_back(fs::last_write_time(it->path(), ignored), it->path());
+    }
+    if (entries.size() <= kMaxEntries) return;
+    std::sort(entries.begin(), entries.end());
+    for (size_t i = 0; i + kMaxEntries < entries.size(); ++i) {
+        std::error_code ignored;
+        fs::remove(entries[i].second, ignored);
     }
 }
 

@@ -6,12 +6,12 @@
 //
 // Key: FNV-1a (64 bits) over the driver (GL_VENDOR, GL_RENDERER, GL_VERSION), both stages as
 // they are compiled (with the #line the loader adds) and the attribute bindings, which are
-// part of the link. A new driver or an edited shader gives a new key and so a new entry; the
-// entries of the same shader under other keys are removed when a new one is stored.
+// part of the link: the whole program, so two shaders never share an entry unless they are the
+// same program. A new driver or an edited shader gives a new key and so a new entry; storing
+// one removes no other. Past kMaxEntries entries, those used longest ago go.
 //
-// Entry: "<shader>-<key in 16 hex digits>.program" in the folder, where <shader> is the file
-// stem of the shader's name ("…/sprite.shader" -> "sprite"). A 24-byte header in this
-// machine's byte order, then the driver's bytes:
+// Entry: "<key in 16 hex digits>.program" in the folder. A 24-byte header in this machine's
+// byte order, then the driver's bytes:
 //     "LQPB"  u32 entry format version  u64 key  u32 binary format  u32 length
 // Entries are written atomically (write_file_atomically), so a killed process leaves none or a
 // whole one. An entry that is not exactly that (wrong magic, version or key, a length that
@@ -22,6 +22,7 @@
 // Failure: a folder that cannot be made or written logs one line for the cache's life and the
 // shaders go on being compiled from source; nothing else is ever logged as an error.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -53,20 +54,23 @@ public:
 
     // The key of `source` for the driver of the current GL context.
     static uint64_t key_of(const ProgramSource& source);
-    // Where the entry of shader `name` under `key` lives.
-    std::string entry_path(std::string_view name, uint64_t key) const;
+    // Where the entry of the program under `key` lives.
+    std::string entry_path(uint64_t key) const;
 
     // The program of a good entry, linked; an empty handle when there is none or it is refused
     // (a refused entry logs an info line saying why).
     GlProgram load(std::string_view name, uint64_t key) const;
     // Writes the entry for `program`, which has just been linked with the retrievable hint set.
-    void store(std::string_view name, uint64_t key, GlId program);
+    void store(uint64_t key, GlId program);
 
     // Bounds on an entry's binary: anything longer is refused unread.
     static constexpr uint32_t kMaxBinaryBytes = 16u << 20;
+    // Entries kept; the game has a handful of programs.
+    static constexpr size_t kMaxEntries = 64;
 
 private:
     void give_up(const std::string& why);
+    void forget_the_oldest() const;
 
     std::string m_folder;
     bool m_folder_made = false;

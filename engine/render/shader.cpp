@@ -159,7 +159,7 @@ void Shader::build(std::string_view vertex, std::string_view fragment, ProgramCa
     }
     for (const GlShader& stage : compiled) glDetachShader(program.id(), stage.id());
     adopt(std::move(program), Origin::Compiled);
-    if (cached) cache->store(m_name, key, m_program.id());
+    if (cached) cache->store(key, m_program.id());
 }
 
 void Shader::adopt(GlProgram program, Origin origin) {

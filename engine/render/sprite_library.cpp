@@ -22,6 +22,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
+#include "engine/core/workers.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
 
@@ -163,9 +164,10 @@ struct SpriteLibrary::State {
         Decoded result;
     };
     mutable std::mutex mutex;
-    std::condition_variable work;  // a job was queued, or stop
     std::condition_variable done;  // a job was decoded
-    std::deque<std::string> queue;  // keys; a key whose entry is gone or not queued is skipped
+    // Keys; a key whose entry is gone or not queued is skipped. Each key handed in posts one
+    // decoding task to the workers, which takes whichever queued key is first by then.
+    std::deque<std::string> queue;
     // Queued keys the threads get later (When::Later): asked for since the current frame
     // began, and those that go to the threads when the next one begins.
     std::deque<std::string> held, due;
@@ -174,11 +176,13 @@ struct SpriteLibrary::State {
     MainThreadQueue* main_queue = nullptr;
     bool upload_posted = false;
     bool stop = false;
-    std::vector<std::thread> threads;
     // SDL keeps one shared, counted record per pixel format; holding the decoders' one for the
     // library's life spares the threads creating and freeing it for every picture.
     std::unique_ptr<SDL_PixelFormat, void (*)(SDL_PixelFormat*)> format{SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32),
                                                                        SDL_FreeFormat};
+
+    // Last, so that what their tasks use outlives them (they are stopped first all the same).
+    std::optional<Workers> workers;
 
     bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
 
@@ -195,13 +199,17 @@ struct SpriteLibrary::State {
         return {key_of(name, job.eighths), std::move(job)};
     }
 
-    void run_worker() {
+    // One decoding task: on a worker, or on the main thread without them.
+    void decode_task() {
         std::unique_lock lock(mutex);
-        while (true) {
-            work.wait(lock, [&] { return stop || !queue.empty(); });
-            if (stop) return;
-            if (decode_next(lock)) request_upload_locked();
-        }
+        if (stop) return;
+        if (decode_next(lock) && worker_count > 0) request_upload_locked();
+    }
+
+    // Hands `count` newly queued keys to the workers.
+    void post_decodes_locked(size_t count) {
+        for (size_t i = 0; i < count; ++i) workers->post([this] { decode_task(); });
+        if (worker_count == 0) request_upload_locked();
     }
 
     // Takes the next queued picture, decodes it with the lock released and files the result;
@@ -218,10 +226,14 @@ struct SpriteLibrary::State {
             Decoded result = decode(job);
             if (observer.decoded) observer.decoded(job.name);
             lock.lock();
-            // Only the main thread removes entries, and never one being decoded.
+            // Only the main thread removes entries. One that it let go of while this was
+            // decoding (its wait ran out, clear()) takes the result no more; one made for the
+            // same key since names the same picture at the same scale, and takes it.
             it = pending.find(key);
-            it->second.result = std::move(result);
-            it->second.stage = Stage::Decoded;
+            if (it != pending.end()) {
+                it->second.result = std::move(result);
+                it->second.stage = Stage::Decoded;
+            }
             done.notify_all();
             return true;
         }
@@ -230,10 +242,10 @@ struct SpriteLibrary::State {
 
     void hand_to_threads_locked(std::deque<std::string>& keys) {
         if (keys.empty()) return;
+        size_t count = keys.size();
         std::move(keys.begin(), keys.end(), std::back_inserter(queue));
         keys.clear();
-        if (worker_count == 0) request_upload_locked();
-        work.notify_all();
+        post_decodes_locked(count);
     }
 
     // Every held picture goes to the threads now.
@@ -281,15 +293,12 @@ struct SpriteLibrary::State {
             std::lock_guard lock(mutex);
             upload_posted = false;
         }
-        if (worker_count == 0) {
-            // The same-thread fallback: a slice of this frame decodes warmed pictures.
-            auto until = std::chrono::steady_clock::now() + kSameThreadSlice;
-            while (std::chrono::steady_clock::now() < until && decode_one_here()) {
-            }
-        }
+        // The same-thread way: a slice of this frame decodes warmed pictures.
+        if (worker_count == 0) workers->run_here(std::chrono::steady_clock::now() + kSameThreadSlice);
         bool more = upload_ready(std::chrono::steady_clock::now() + kUploadSlice) > 0 && has_decoded();
+        bool queued = worker_count == 0 && workers->pending() > 0;
         std::lock_guard lock(mutex);
-        if (more || (worker_count == 0 && !queue.empty())) request_upload_locked();
+        if (more || queued) request_upload_locked();
     }
 
     bool has_decoded() const {
@@ -297,28 +306,31 @@ struct SpriteLibrary::State {
         return std::any_of(pending.begin(), pending.end(), [](const auto& p) { return p.second.stage == Stage::Decoded; });
     }
 
-    // Decodes the next queued picture on this thread; false when none is queued.
-    bool decode_one_here() {
-        std::unique_lock lock(mutex);
-        return decode_next(lock);
-    }
-
     // The decoded picture for `key`: taken from the workers, waited for, or decoded here.
     Decoded take(const std::string& key, const Job& job) {
         std::unique_lock lock(mutex);
-        auto it = pending.find(key);
-        if (it == pending.end() || it->second.stage == Stage::Queued) {
-            if (it != pending.end()) pending.erase(it);  // its queue entry is skipped
+        // Drops the entry (its queue entry is then skipped, a worker's late result dropped) and
+        // decodes the picture on this thread.
+        auto decode_here = [&](auto entry) {
+            if (entry != pending.end()) pending.erase(entry);
             lock.unlock();
             Decoded result = decode(job);
             if (observer.decoded) observer.decoded(job.name);
             return result;
-        }
-        done.wait(lock, [&] {
+        };
+        auto it = pending.find(key);
+        if (it == pending.end() || it->second.stage == Stage::Queued) return decode_here(it);
+        // Being decoded: its worker is waited for, for a while. A worker later than that is
+        // stuck; the picture is decoded here and the late result goes (see decode_next()).
+        bool ready = done.wait_for(lock, options.longest_wait, [&] {
             auto i = pending.find(key);
             return i == pending.end() || i->second.stage == Stage::Decoded;
         });
         it = pending.find(key);
+        if (!ready || it == pending.end()) {
+            log_warning("Sprite '{}': its decoding thread is late; decoding it here", job.name);
+            return decode_here(it);
+        }
         Decoded result = std::move(it->second.result);
         pending.erase(it);
         return result;
@@ -434,9 +446,9 @@ SpriteLibrary::SpriteLibrary(std::string sprites_folder, Options options) : m_st
     s.folder = std::move(sprites_folder);
     s.options = options;
     s.self = m_state;
-    s.worker_count = options.workers < 0 ? std::min(available_processors(), 8) : std::min(options.workers, 64);
-    State* raw = m_state.get();
-    for (int i = 0; i < s.worker_count; ++i) s.threads.emplace_back([raw] { raw->run_worker(); });
+    int wanted = options.workers < 0 ? std::min(available_processors(), 8) : std::min(options.workers, 64);
+    s.workers.emplace(Workers::Options{"sprite decoding", wanted, {}, {}});
+    s.worker_count = s.workers->threads();
 }
 
 SpriteLibrary::~SpriteLibrary() {
@@ -445,8 +457,8 @@ SpriteLibrary::~SpriteLibrary() {
         m_state->stop = true;
         m_state->main_queue = nullptr;
     }
-    m_state->work.notify_all();
-    for (std::thread& t : m_state->threads) t.join();
+    // What is still queued is not decoded: each task sees the stop and returns.
+    m_state->workers.reset();
 }
 
 float SpriteLibrary::quantise(float scale) { return static_cast<float>(eighths_of(scale)) / 8.0f; }
@@ -539,18 +551,16 @@ void SpriteLibrary::warm(const std::vector<std::string>& names, float scale, Whe
     {
         std::lock_guard lock(s.mutex);
         std::deque<std::string>& into = when == When::Now ? s.queue : s.held;
+        size_t added = 0;
         for (auto& [key, job] : jobs) {
             if (s.pending.count(key)) continue;
             s.pending.emplace(key, State::Pending{std::move(job), State::Stage::Queued, {}});
             into.push_back(key);
+            ++added;
         }
-        if (when == When::Later) {
-            s.post_release_locked();
-            return;
-        }
-        if (s.worker_count == 0) s.request_upload_locked();
+        if (when == When::Later) s.post_release_locked();
+        else if (added > 0) s.post_decodes_locked(added);
     }
-    s.work.notify_all();
 }
 
 void SpriteLibrary::set_screen_size(int width, int height) {
@@ -578,7 +588,7 @@ void SpriteLibrary::attach_main_thread(MainThreadQueue* queue) {
     s.release_posted = false;
     s.post_release_locked();
     if (!queue) return;
-    bool waiting = s.worker_count == 0 ? !s.queue.empty() : false;
+    bool waiting = s.worker_count == 0 ? s.workers->pending() > 0 : false;
     for (const auto& [key, p] : s.pending) waiting = waiting || p.stage == State::Stage::Decoded;
     if (waiting) s.request_upload_locked();
 }
@@ -596,13 +606,8 @@ void SpriteLibrary::wait_idle() {
         std::lock_guard lock(s.mutex);
         s.release_held_locked();
     }
-    if (s.worker_count == 0) {
-        while (s.decode_one_here()) {
-        }
-        return;
-    }
-    std::unique_lock lock(s.mutex);
-    s.done.wait(lock, [&] { return s.in_flight_locked() == 0; });
+    // Without workers the queue is decoded here.
+    if (!s.workers->wait_idle(std::chrono::minutes(1))) log_warning("Sprites: still decoding after a minute");
 }
 
 bool SpriteLibrary::is_cached(const std::string& name, float scale) const {
@@ -631,8 +636,7 @@ void SpriteLibrary::clear() {
         s.queue.clear();
         s.held.clear();
         s.due.clear();
-        std::erase_if(s.pending, [](const auto& entry) { return entry.second.stage == State::Stage::Queued; });
-        s.done.wait(lock, [&] { return s.in_flight_locked() == 0; });
+        // Those being decoded go too; their results are dropped as they come (decode_next()).
         s.pending.clear();
     }
     s.cache.clear();

@@ -17,8 +17,10 @@
 // decoded picture is uploaded on the main thread,
 // by the next frame's main-thread queue (attach_main_thread) or by the get() that needs it,
 // whichever comes first. A get() of a picture still queued decodes it at once, one being
-// decoded is waited for. With no workers (a platform without threads) the same calls work: the
-// main-thread queue decodes a few warmed pictures each frame, and get() decodes what it needs.
+// decoded is waited for (ten seconds at most, then decoded here). The threads are Workers
+// (engine/core/workers.h). With no workers (a platform without threads, or none would start)
+// the same calls work: the main-thread queue decodes a few warmed pictures each frame, and
+// get() decodes what it needs.
 //
 // Later. get_later(name) hands out a picture's sprite before its pixels: a pending texture of
 // the right size (see texture.h), filled once the threads have decoded it after a whole frame
@@ -30,6 +32,7 @@
 //
 // Every call except those marked otherwise is for the main thread, the one with the GL context.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -37,6 +40,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/workers.h"
 #include "engine/render/sprite.h"
 
 namespace lacq {
@@ -50,6 +54,8 @@ public:
         int workers = -1;
         // The layout the screen scale is measured against.
         Vec2 reference_resolution{1080, 1920};
+        // How long a get() waits for a worker decoding its picture before decoding it itself.
+        std::chrono::milliseconds longest_wait = Workers::kMainThreadWait;
     };
     explicit SpriteLibrary(std::string sprites_folder);
     SpriteLibrary(std::string sprites_folder, Options options);

@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,6 +13,7 @@
 
 #include "engine/core/file_read.h"
 #include "engine/core/log.h"
+#include "engine/core/workers.h"
 #include "engine/core/world.h"
 #include "platform/analytics/analytics_names.h"
 #include "platform/analytics/event_log.h"
@@ -52,8 +51,9 @@ struct AnalyticsService::State {
     AnalyticsApp app;
     std::vector<std::function<void(DependencyStatus)>> waiting;
     bool checking = false;
-    std::thread worker;
     bool warned_early = false;
+    // Started by the first check; last, so that what its thread uses outlives it.
+    std::optional<Workers> worker;
 };
 
 namespace {
@@ -149,28 +149,22 @@ void write_event(State& s, std::string_view name, const Parameter* parameter) {
 AnalyticsService::AnalyticsService(World& world, AnalyticsSettings settings)
     : m_state(std::make_shared<State>(world, settings, world.application().persistent_data_path())) {}
 
-AnalyticsService::~AnalyticsService() {
-    if (m_state->worker.joinable()) m_state->worker.join();
-}
+AnalyticsService::~AnalyticsService() = default;
 
 void AnalyticsService::check_and_fix_dependencies(std::function<void(DependencyStatus)> on_done) {
     State& s = *m_state;
     s.waiting.push_back(std::move(on_done));
     if (s.checking) return;
     s.checking = true;
-    // The last check's thread posted its answer before it ended; nothing is left to wait for.
-    if (s.worker.joinable()) s.worker.join();
     std::weak_ptr<State> weak = m_state;
     auto check = [&world = s.world, weak, enabled = s.settings.enabled, folder = s.folder, path = s.events_path] {
         DependencyStatus status = check_event_file(enabled, folder, path);
         world.main_thread().post([weak, status] { deliver(weak, status); });
     };
-    try {
-        s.worker = std::thread(check);
-    } catch (const std::system_error& e) {
-        log_warning("analytics: no worker thread ({}); checking on the main thread", e.what());
-        check();
-    }
+    if (!s.worker) s.worker.emplace(Workers::Options{"analytics", 1, {}, {}});
+    s.worker->post(std::move(check));
+    // Without a thread the check is done now; its answer still comes by the main-thread queue.
+    if (!s.worker->threaded()) s.worker->run_here();
 }
 
 std::optional<DependencyStatus> AnalyticsService::last_status() const { return m_state->status; }

@@ -142,57 +142,19 @@ std::optional<std::vector<uint8_t>> read_source(const std::string& path, std::st
 
 }  // namespace
 
-Gallery::Gallery(GallerySettings settings) : m_pictures(find_pictures_folder(settings)) {
-    try {
-        m_worker = std::thread([this] { run(); });
-    } catch (const std::system_error& e) {
-        log_warning("gallery: no worker thread ({}); pictures are saved as they are asked for", e.what());
-    }
-}
+Gallery::Gallery(GallerySettings settings)
+    : m_pictures(find_pictures_folder(settings)), m_worker(Workers::Options{"gallery", 1, {}, {}}) {}
 
-Gallery::~Gallery() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    if (m_worker.joinable()) m_worker.join();
-}
+// Stopping the worker runs the queue first: a save asked for just before quitting still happens.
+Gallery::~Gallery() = default;
 
 void Gallery::save_image(std::string source_path, std::string album, std::string file_name) {
-    Job job{std::move(source_path), std::move(album), std::move(file_name)};
-    if (!m_worker.joinable()) {
-        save(job);
-        return;
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
-    }
-    m_wake.notify_one();
+    m_worker.post([this, job = Job{std::move(source_path), std::move(album), std::move(file_name)}] { save(job); });
+    // Without a thread the save is done now, as it is asked for.
+    if (!m_worker.threaded()) m_worker.run_here();
 }
 
-void Gallery::wait_idle() {
-    std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
-}
-
-void Gallery::run() {
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-        // Stopping drains the queue first: a save asked for just before quitting still happens.
-        if (m_jobs.empty()) return;
-        Job job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-        m_busy = true;
-        lock.unlock();
-        save(job);
-        lock.lock();
-        m_busy = false;
-        if (m_jobs.empty()) m_idle.notify_all();
-    }
-}
+bool Gallery::wait_idle(std::chrono::milliseconds limit) { return m_worker.wait_idle(limit); }
 
 void Gallery::save(const Job& job) const {
     std::string source = printable_link(job.source_path);

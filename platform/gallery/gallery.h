@@ -11,12 +11,9 @@
 // and no preference store. Destroying the gallery finishes every queued save first, so a quit
 // right after "save to gallery" still leaves the picture.
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 
+#include "engine/core/workers.h"
 #include "platform/gallery/gallery_settings.h"
 
 namespace lacq::platform {
@@ -33,8 +30,9 @@ public:
     // missing. `album` and `file_name` must be plain names: not empty, not "." or "..", without
     // '/' or NUL.
     void save_image(std::string source_path, std::string album, std::string file_name);
-    // Until every queued save has finished (tests, shutdown). Any thread but the worker.
-    void wait_idle();
+    // Until every queued save has finished (tests, shutdown), for at most `limit`; false when
+    // time ran out. Any thread but the worker.
+    bool wait_idle(std::chrono::milliseconds limit = std::chrono::seconds(30));
     // The folder that saves go under; empty when none could be found (no settings value and no
     // home folder), in which case every save fails with a log line.
     std::string pictures_folder() const { return m_pictures; }
@@ -45,18 +43,11 @@ private:
         std::string album;
         std::string file_name;
     };
-    void run();
     void save(const Job& job) const;
 
     const std::string m_pictures;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;  // a job queued, or stopping
-    std::condition_variable m_idle;  // the queue emptied and the last job finished
-    std::deque<Job> m_jobs;
-    bool m_busy = false;
-    bool m_stopping = false;
-    // Last, so the queue it works on exists for its whole life.
-    std::thread m_worker;
+    // Last, so what its thread uses exists for its whole life.
+    Workers m_worker;
 };
 
 }  // namespace lacq::platform

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/workers.h"
 #include "engine/core/world.h"
 #include "platform/remote_config/http_client.h"
 #include "platform/remote_config/state_file.h"
@@ -154,8 +154,9 @@ struct RemoteConfig::Core : std::enable_shared_from_this<Core> {
 
     // The pumping thread's own (the worker, or the main thread without one).
     HttpClient http;
-    std::thread worker;
     bool threaded = false;
+    // Runs run_worker() for the service's life; last, so that what it uses outlives it.
+    std::optional<Workers> worker;
 
     // --- delivery ---------------------------------------------------------------------------
 
@@ -414,13 +415,10 @@ RemoteConfig::RemoteConfig(World& world, RemoteConfigSettings settings)
         }
     }
     if (c.settings.worker_thread) {
-        try {
-            c.threaded = true;
-            c.worker = std::thread([core = m_core.get()] { core->run_worker(); });
-        } catch (const std::system_error& e) {
-            c.threaded = false;
-            log_warning("remote config: no worker thread ({}); transfers move on from the main thread", e.what());
-        }
+        c.worker.emplace(Workers::Options{"remote config", 1, {}, {}});
+        // Without the thread, transfers move on from the main thread, once a frame.
+        c.threaded = c.worker->threaded();
+        if (c.threaded) c.worker->post([core = m_core.get()] { core->run_worker(); });
     }
 }
 
@@ -433,9 +431,9 @@ RemoteConfig::~RemoteConfig() {
         c.queued.clear();
     }
     c.facade = nullptr;
-    if (c.worker.joinable()) {
+    if (c.threaded) {
         c.http.wake();
-        c.worker.join();
+        c.worker.reset();
     }
     c.http.abort_all();
 }

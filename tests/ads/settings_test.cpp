@@ -31,8 +31,11 @@ TEST(AdsSettingsTest, TheShippedFileHoldsTheDefaults) {
     ASSERT_TRUE(file.contains("house_ads"));
     HouseAdsSettings s;
     EXPECT_TRUE(warnings_of(file["house_ads"], &s).empty());
-    EXPECT_TRUE(s == HouseAdsSettings{}) << "assets/settings.json and the defaults in code agree";
-    EXPECT_TRUE(HouseAdsSettings::from_json(json()) == HouseAdsSettings{}) << "no section: the defaults";
+    // Named rather than temporaries: g++ 12 at -O3 takes a temporary's strings in a comparison
+    // for uninitialised.
+    const HouseAdsSettings defaults;
+    EXPECT_TRUE(s == defaults) << "assets/settings.json and the defaults in code agree";
+    EXPECT_TRUE(HouseAdsSettings::from_json(json()) == defaults) << "no section: the defaults";
 }
 
 TEST(AdsSettingsTest, AllThenEachFormatOverridesTheDefaults) {
@@ -92,7 +95,8 @@ TEST_P(AdsSettingsBadKeyTest, IsOneLineNamingItAndTheDefaultStays) {
     std::vector<std::string> lines = warnings_of(json::parse(GetParam().json), &s);
     ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines[0]);
     EXPECT_NE(lines[0].find(GetParam().warning), std::string::npos) << lines[0];
-    EXPECT_TRUE(s == HouseAdsSettings{});
+    const HouseAdsSettings defaults;
+    EXPECT_TRUE(s == defaults);
 }
 
 INSTANTIATE_TEST_SUITE_P(

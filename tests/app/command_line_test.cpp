@@ -1,6 +1,8 @@
 // The command line, and the built game run as a player's machine would run it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -93,17 +95,17 @@ TEST(GameProcessTest, FirstRunWritesTheFirstRunKeysAndASecondRunRewritesNothing)
     EXPECT_EQ(change_counter(dir + "/prefs.db"), counter);
 }
 
-TEST(CommandLineTest, ShaderCacheFolderFollowsXdgCacheHome) {
+TEST(CommandLineTest, CacheFolderFollowsXdgCacheHome) {
     struct Case {
         const char* xdg_cache_home;  // null: unset
         const char* home;
         const char* expected;
     };
     const Case cases[] = {
-        {"/srv/cache", "/home/ana", "/srv/cache/lacqueria/shaders"},
-        {"", "/home/ana", "/home/ana/.cache/lacqueria/shaders"},
-        {"relative/cache", "/home/ana", "/home/ana/.cache/lacqueria/shaders"},
-        {nullptr, "/home/ana", "/home/ana/.cache/lacqueria/shaders"},
+        {"/srv/cache", "/home/ana", "/srv/cache/lacqueria"},
+        {"", "/home/ana", "/home/ana/.cache/lacqueria"},
+        {"relative/cache", "/home/ana", "/home/ana/.cache/lacqueria"},
+        {nullptr, "/home/ana", "/home/ana/.cache/lacqueria"},
         {nullptr, nullptr, ""},  // nowhere to keep it: no cache
     };
     auto saved = [](const char* name) {
@@ -118,14 +120,15 @@ TEST(CommandLineTest, ShaderCacheFolderFollowsXdgCacheHome) {
     for (const Case& c : cases) {
         put("XDG_CACHE_HOME", c.xdg_cache_home ? std::optional<std::string>(c.xdg_cache_home) : std::nullopt);
         put("HOME", c.home ? std::optional<std::string>(c.home) : std::nullopt);
-        EXPECT_EQ(default_shader_cache_dir(), c.expected) << (c.xdg_cache_home ? c.xdg_cache_home : "(unset)");
+        EXPECT_EQ(default_cache_dir(), c.expected) << (c.xdg_cache_home ? c.xdg_cache_home : "(unset)");
     }
     put("XDG_CACHE_HOME", old_cache);
     put("HOME", old_home);
 }
 
 // The game keeps its compiled shaders in the cache folder; a second launch links them from
-// there, so it writes none again.
+// there, so it writes none again (an entry written again is a new file: entries are written
+// beside their place and renamed into it).
 TEST(GameProcessTest, SecondLaunchTakesItsShadersFromTheCache) {
     const fs::path shaders = fs::path(test::game_cache_home()) / "lacqueria" / "shaders";
     auto launch = [] {
@@ -134,14 +137,17 @@ TEST(GameProcessTest, SecondLaunchTakesItsShadersFromTheCache) {
         EXPECT_EQ(r.exit_code, 0) << r.err;
     };
     auto written = [&] {
-        std::map<std::string, fs::file_time_type> times;
-        for (const std::string& name : test::listing(shaders)) times[name] = fs::last_write_time(shaders / name);
-        return times;
+        std::map<std::string, ino_t> files;
+        for (const std::string& name : test::listing(shaders)) {
+            struct stat info{};
+            EXPECT_EQ(::stat((shaders / name).c_str(), &info), 0) << name;
+            files[name] = info.st_ino;
+        }
+        return files;
     };
     launch();
     const auto first = written();
-    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const auto& e) { return e.first.starts_with("sprite-"); }))
-        << "no entry for the sprite shader in " << shaders;
+    EXPECT_FALSE(first.empty()) << "no program kept in " << shaders;
     launch();
     EXPECT_EQ(written(), first);
 }

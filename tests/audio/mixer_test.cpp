@@ -8,12 +8,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/log.h"
 #include "tests/audio/wav_file.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace lacq {
@@ -179,6 +181,43 @@ TEST_F(MixerTest, HaltStopsAChannelAndHaltPlayingStopsEveryChannelOfTheSamples) 
     EXPECT_EQ(shared.use_count(), 1);
 }
 
+// The main thread's call of every frame does not wait behind the callback (which may be
+// decoding a song) unless a channel has ended since; one that has is freed then.
+TEST_F(MixerTest, TheFramesReleaseWaitsForTheCallbackOnlyWhenAChannelHasEnded) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool hold = true, inside = false, released = false;
+    mixer->set_tap([&](const uint8_t*, int) {
+        std::unique_lock lock(m);
+        if (!hold) return;
+        inside = true;
+        cv.notify_all();
+        // Holds the device's lock, as a long decode would, until the main thread got through.
+        cv.wait_for(lock, std::chrono::seconds(3), [&] { return released; });
+        hold = false;
+    });
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return inside; }));
+    }
+    mixer->release_stopped();
+    {
+        std::lock_guard lock(m);
+        EXPECT_TRUE(hold) << "release_stopped waited for the callback with nothing to free";
+        released = true;
+    }
+    cv.notify_all();
+    mixer->set_tap([this](const uint8_t* s, int length) { heard.take(s, length); });
+
+    DecodedSound once = constant(100);
+    std::weak_ptr<const std::vector<uint8_t>> watch = once;
+    mixer->play(0, std::move(once), false);
+    for (int i = 0; i < 100 && mixer->playing(0); ++i) next();
+    ASSERT_FALSE(mixer->playing(0));
+    mixer->release_stopped();
+    EXPECT_TRUE(watch.expired()) << "a channel that ended lets go of its samples";
+}
+
 // 8-bit unsigned mono at 22050 Hz, a steady level of `level` (0x80 is silence).
 std::vector<char> eight_bit(double seconds, uint8_t level) {
     return std::vector<char>(static_cast<size_t>(seconds * 22050), static_cast<char>(level));
@@ -198,23 +237,45 @@ TEST(WavDecoding, AWavInAnotherFormatIsConvertedToTheMixersWithItsDuration) {
     EXPECT_EQ(s[2 * middle], s[2 * middle + 1]);
 }
 
-// Every effect of the game is 22050 Hz mono and is converted on a worker, several at once.
-TEST(WavDecoding, ClipsInAnotherFormatConvertOnSeveralWorkersAtOnce) {
+// SDL sets its converters up at their first use, unguarded: threads converting at once as a
+// process's first use of them used to find none chosen every other run. Only a fresh process
+// has that first use to race for, so the test runs again in one.
+TEST(WavDecoding, ThreadsConvertingAtOnceInAFreshProcessAllSucceed) {
+    if (!test::in_fresh_process()) {
+        test::ProcessResult run = test::run_this_test_again({"SDL_AUDIODRIVER=dummy"});
+        EXPECT_TRUE(test::passed(run)) << run.out << run.err;
+        return;
+    }
     test::TempDir dir;
-    std::shared_ptr<AudioDevice> device = AudioDevice::acquire();
-    ASSERT_TRUE(device->is_open());
+    const MixerFormat mixer{AUDIO_S16SYS, Mixer::kFrequency, Mixer::kChannels};
     std::vector<std::string> paths;
     for (int i = 0; i < 12; ++i)
         paths.push_back(test::write_pcm_wav(dir.file("effect" + std::to_string(i) + ".wav"), eight_bit(0.1 + 0.01 * i, 0xa0), 22050, 1, 8));
-    const size_t first = Log::line_count();
-    std::vector<AudioClipRef> clips;
-    for (const std::string& path : paths) clips.push_back(AudioClip::load(path));
-    for (int i = 0; i < 12; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_FALSE(clips[static_cast<size_t>(i)]->empty());
-        EXPECT_NEAR(clips[static_cast<size_t>(i)]->duration(), 0.1 + 0.01 * i, 0.001);
+    std::vector<DecodedSound> decoded(paths.size());
+    std::vector<std::string> errors(paths.size());
+    std::mutex gate_mutex;
+    std::condition_variable gate;
+    bool go = false;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < paths.size(); ++i)
+        threads.emplace_back([&, i] {
+            {
+                std::unique_lock lock(gate_mutex);
+                gate.wait(lock, [&] { return go; });
+            }
+            decoded[i] = decode_wav(paths[i], mixer, &errors[i]);
+        });
+    {
+        std::lock_guard lock(gate_mutex);
+        go = true;
     }
-    EXPECT_EQ(Log::line_count(), first) << Log::lines_since(first).front();
+    gate.notify_all();
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(decoded[i]) << errors[i];
+        EXPECT_NEAR(static_cast<double>(decoded[i]->size()) / (44100 * 4), 0.1 + 0.01 * static_cast<double>(i), 0.001);
+    }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(GlHandlesTest, many_textures_targets_and_shaders_leave_nothing_alive) {
+TEST_F(GlHandlesTest, ManyTexturesTargetsAndShadersLeaveNothingAlive) {
     const auto before = counts();
     {
         std::vector<std::shared_ptr<Texture>> kept;
@@ -45,7 +45,7 @@ TEST_F(GlHandlesTest, many_textures_targets_and_shaders_leave_nothing_alive) {
     EXPECT_EQ(counts(), before);
 }
 
-TEST_F(GlHandlesTest, moving_a_handle_transfers_ownership) {
+TEST_F(GlHandlesTest, MovingAHandleTransfersOwnership) {
     const int before = gl_live_count(GlKind::Buffer);
     GlBuffer a = GlBuffer::make();
     GlId id = a.id();

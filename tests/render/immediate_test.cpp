@@ -45,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(ImmediateTest, quads_cover_the_texels_under_them) {
+TEST_F(ImmediateTest, QuadsCoverTheTexelsUnderThem) {
     struct Case {
         float x0, y0, x1, y1;
         std::vector<std::string> rows;  // bottom row first
@@ -60,7 +60,7 @@ TEST_F(ImmediateTest, quads_cover_the_texels_under_them) {
         EXPECT_EQ(stamp(c.x0, c.y0, c.x1, c.y1), c.rows) << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1;
 }
 
-TEST_F(ImmediateTest, model_matrix_applies_and_pop_restores_ortho) {
+TEST_F(ImmediateTest, ModelMatrixAppliesAndPopRestoresOrtho) {
     EXPECT_EQ(stamp(0, 0, 0.25f, 0.25f, Mat4::translation({0.5f, 0.25f, 0})),
               (std::vector<std::string>{"....", "..#.", "....", "...."}));
     Immediate& gl = device().immediate();
@@ -71,7 +71,7 @@ TEST_F(ImmediateTest, model_matrix_applies_and_pop_restores_ortho) {
     EXPECT_EQ(gl.projection().m, before.m);
 }
 
-TEST_F(ImmediateTest, one_draw_call_per_list_and_partial_quads_dropped) {
+TEST_F(ImmediateTest, OneDrawCallPerListAndPartialQuadsDropped) {
     auto target = RenderTexture::create(4, 1);
     ScopedTarget on(device().targets(), target);
     device().targets().clear(Color::clear());

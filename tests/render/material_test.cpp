@@ -60,7 +60,7 @@ protected:
     }
 };
 
-TEST_F(MaterialTest, each_named_slot_reaches_its_own_sampler) {
+TEST_F(MaterialTest, EachNamedSlotReachesItsOwnSampler) {
     auto shader = Shader::from_source("split", kSplitShader);
     ASSERT_TRUE(shader->valid());
     Material material(shader);
@@ -83,7 +83,7 @@ TEST_F(MaterialTest, each_named_slot_reaches_its_own_sampler) {
     EXPECT_EQ(material.texture("_Nothing"), nullptr);
 }
 
-TEST_F(MaterialTest, material_keeps_its_textures_alive) {
+TEST_F(MaterialTest, MaterialKeepsItsTexturesAlive) {
     auto texture = solid({1, 2, 3, 4});
     std::weak_ptr<Texture> watch = texture;
     Material material(shaders().get("sprite"));
@@ -93,7 +93,7 @@ TEST_F(MaterialTest, material_keeps_its_textures_alive) {
     EXPECT_TRUE(watch.expired());
 }
 
-TEST_F(MaterialTest, broken_shader_logs_file_and_driver_and_draws_nothing) {
+TEST_F(MaterialTest, BrokenShaderLogsFileAndDriverAndDrawsNothing) {
     TempDir dir;
     {
         std::ofstream file(dir.file("broken.shader"));
@@ -122,7 +122,7 @@ TEST_F(MaterialTest, broken_shader_logs_file_and_driver_and_draws_nothing) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(seen.pixel(x, 0), (Color32{0, 0, 255, 255}));
 }
 
-TEST_F(MaterialTest, shader_problems_are_reported_by_name) {
+TEST_F(MaterialTest, ShaderProblemsAreReportedByName) {
     struct Case {
         const char* what;
         std::string source;
@@ -159,7 +159,7 @@ TEST_F(MaterialTest, shader_problems_are_reported_by_name) {
     EXPECT_NE(log_since(first).find("/nonexistent/shaders/sprite.shader"), std::string::npos);
 }
 
-TEST_F(MaterialTest, shipped_shaders_compile) {
+TEST_F(MaterialTest, ShippedShadersCompile) {
     for (const char* name : {"sprite", "unlit"}) EXPECT_TRUE(shaders().get(name)->valid()) << name;
 }
 

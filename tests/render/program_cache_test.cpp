@@ -3,7 +3,10 @@
 // costs a compile.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -89,7 +92,7 @@ protected:
     std::unique_ptr<Display> m_display;
 };
 
-TEST_F(ProgramCacheTest, a_later_launch_links_from_the_cache_and_draws_the_same) {
+TEST_F(ProgramCacheTest, ALaterLaunchLinksFromTheCacheAndDrawsTheSame) {
     TempDir cache;
     Image compiled_strip;
     int compiled_mvp = -1, compiled_color = -1;
@@ -124,7 +127,7 @@ TEST_F(ProgramCacheTest, a_later_launch_links_from_the_cache_and_draws_the_same)
     EXPECT_EQ(listing(cache.path()).size(), 1u);
 }
 
-TEST_F(ProgramCacheTest, a_bad_entry_is_compiled_again_and_rewritten) {
+TEST_F(ProgramCacheTest, ABadEntryIsCompiledAgainAndRewritten) {
     TempDir cache;
     {
         ShaderLibrary library(kShippedShaders, cache.path().string());
@@ -181,40 +184,70 @@ TEST_F(ProgramCacheTest, a_bad_entry_is_compiled_again_and_rewritten) {
     }
 }
 
-TEST_F(ProgramCacheTest, an_edited_shader_gets_an_entry_of_its_own) {
-    TempDir shaders, cache;
+// An entry is the whole program's: shaders of the same file name in two folders keep an entry
+// each, an edit gives the edited one a new entry, and storing one never removes another.
+TEST_F(ProgramCacheTest, EachProgramKeepsAnEntryOfItsOwnWhateverItsFileName) {
+    TempDir one, two, cache;
     const std::string sprite = read_text(kShippedShaders + "/sprite.shader");
-    write_text(shaders.file("tint.shader"), sprite);
-    write_text(shaders.file("plain.shader"), sprite);
-    auto build = [&](const char* name) {
-        ShaderLibrary library(shaders.path().string(), cache.path().string());
-        std::shared_ptr<Shader> shader = library.get(name);
-        EXPECT_TRUE(shader->valid()) << name;
+    std::string tinted = sprite;
+    tinted.replace(tinted.find("* _Color"), 8, "* _Color * 0.5");
+    write_text(one.file("tint.shader"), sprite);
+    write_text(two.file("tint.shader"), tinted);
+    auto build = [&](const TempDir& folder) {
+        ShaderLibrary library(folder.path().string(), cache.path().string());
+        std::shared_ptr<Shader> shader = library.get("tint");
+        EXPECT_TRUE(shader->valid()) << folder.path();
         return shader->origin();
     };
-    EXPECT_EQ(build("tint"), Origin::Compiled);
-    EXPECT_EQ(build("plain"), Origin::Compiled);
-    const std::vector<std::string> before = listing(cache.path());
-    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(build(one), Origin::Compiled);
+    EXPECT_EQ(build(two), Origin::Compiled);
+    EXPECT_EQ(build(one), Origin::Cache) << "the other tint.shader's entry did not replace this one's";
+    EXPECT_EQ(build(two), Origin::Cache);
+    ASSERT_EQ(listing(cache.path()).size(), 2u);
 
-    std::string edited = sprite;
-    edited.replace(edited.find("* _Color"), 8, "* _Color * 0.5");
-    write_text(shaders.file("tint.shader"), edited);
-    EXPECT_EQ(build("tint"), Origin::Compiled) << "an edited source is never taken for the old one";
-    EXPECT_EQ(build("tint"), Origin::Cache);
-    EXPECT_EQ(build("plain"), Origin::Cache) << "the other shader's entry is left alone";
-    const std::vector<std::string> after = listing(cache.path());
-    ASSERT_EQ(after.size(), 2u) << "the edited shader's old entry is gone";
-    auto entry_for = [](const std::vector<std::string>& files, const std::string& shader) {
-        auto it = std::find_if(files.begin(), files.end(), [&](const std::string& f) { return f.starts_with(shader + "-"); });
-        return it == files.end() ? std::string{} : *it;
-    };
-    EXPECT_NE(entry_for(after, "tint"), entry_for(before, "tint"));
-    EXPECT_FALSE(entry_for(after, "tint").empty());
-    EXPECT_EQ(entry_for(after, "plain"), entry_for(before, "plain"));
+    std::string edited = tinted;
+    edited.replace(edited.find("* 0.5"), 5, "* 0.25");
+    write_text(two.file("tint.shader"), edited);
+    EXPECT_EQ(build(two), Origin::Compiled) << "an edited source is never taken for the old one";
+    EXPECT_EQ(build(two), Origin::Cache);
+    EXPECT_EQ(build(one), Origin::Cache);
+    EXPECT_EQ(listing(cache.path()).size(), 3u);
 }
 
-TEST_F(ProgramCacheTest, the_key_covers_both_stages_and_the_bindings) {
+// Past its bound the cache lets go of the entries used longest ago, never of one just used.
+TEST_F(ProgramCacheTest, PastItsBoundTheEntriesUsedLongestAgoGo) {
+    TempDir shaders, cache;
+    const std::string sprite = read_text(kShippedShaders + "/sprite.shader");
+    write_text(shaders.file("kept.shader"), sprite);
+    ShaderLibrary first(shaders.path().string(), cache.path().string());
+    ASSERT_EQ(first.get("kept")->origin(), Origin::Compiled);
+    // Stale entries, written long ago, fill the folder past its bound.
+    const std::vector<std::string> entries = listing(cache.path());
+    ASSERT_EQ(entries.size(), 1u);
+    const std::string bytes = read_text(cache.file(entries[0]));
+    auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+    for (size_t i = 0; i < ProgramCache::kMaxEntries + 5; ++i) {
+        std::string path = cache.file(fmt::format("{:016x}.program", 0x1000 + i));
+        write_text(path, bytes);
+        fs::last_write_time(path, long_ago + std::chrono::minutes(i));
+    }
+    // The kept one is loaded (so used now), then another program is stored.
+    ShaderLibrary again(shaders.path().string(), cache.path().string());
+    ASSERT_EQ(again.get("kept")->origin(), Origin::Cache);
+    std::string other = sprite;
+    other.replace(other.find("* _Color"), 8, "* _Color * 0.5");
+    write_text(shaders.file("other.shader"), other);
+    ASSERT_EQ(again.get("other")->origin(), Origin::Compiled);
+    const std::vector<std::string> after = listing(cache.path());
+    EXPECT_EQ(after.size(), ProgramCache::kMaxEntries);
+    EXPECT_NE(std::find(after.begin(), after.end(), entries[0]), after.end()) << "the entry just used stays";
+    EXPECT_EQ(std::find(after.begin(), after.end(), fmt::format("{:016x}.program", 0x1000)), after.end())
+        << "the oldest goes";
+    ShaderLibrary third(shaders.path().string(), cache.path().string());
+    EXPECT_EQ(third.get("other")->origin(), Origin::Cache) << "the one just stored stays";
+}
+
+TEST_F(ProgramCacheTest, TheKeyCoversBothStagesAndTheBindings) {
     const AttribBinding bindings[] = {{0, "a_position"}, {1, "a_texcoord"}};
     const AttribBinding moved[] = {{1, "a_position"}, {0, "a_texcoord"}};
     const AttribBinding renamed[] = {{0, "a_pos"}, {1, "a_texcoord"}};
@@ -235,7 +268,7 @@ TEST_F(ProgramCacheTest, the_key_covers_both_stages_and_the_bindings) {
     for (const Case& c : cases) EXPECT_NE(ProgramCache::key_of(c.source), base) << c.what;
 }
 
-TEST_F(ProgramCacheTest, a_folder_that_cannot_be_written_logs_once_and_shaders_still_work) {
+TEST_F(ProgramCacheTest, AFolderThatCannotBeWrittenLogsOnceAndShadersStillWork) {
     TempDir root;
     write_text(root.file("a_file"), "not a folder");
     const std::string unwritable[] = {root.file("a_file"), root.file("a_file") + "/shaders"};

@@ -8,7 +8,7 @@ namespace {
 
 class RenderTargetTest : public GlTest {};
 
-TEST_F(RenderTargetTest, clear_and_read_back_exact_texels_per_target) {
+TEST_F(RenderTargetTest, ClearAndReadBackExactTexelsPerTarget) {
     auto a = RenderTexture::create(4, 4);
     auto b = RenderTexture::create(2, 3);
     ASSERT_TRUE(a->is_complete());
@@ -32,7 +32,7 @@ TEST_F(RenderTargetTest, clear_and_read_back_exact_texels_per_target) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(seen_a.pixel(x, y), (Color32{255, 0, 0, 255}));
 }
 
-TEST_F(RenderTargetTest, new_render_texture_reads_transparent_black) {
+TEST_F(RenderTargetTest, NewRenderTextureReadsTransparentBlack) {
     auto dirty = RenderTexture::create(4, 4);
     {
         ScopedTarget on(device().targets(), dirty);
@@ -47,7 +47,7 @@ TEST_F(RenderTargetTest, new_render_texture_reads_transparent_black) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(seen.pixel(x, y), (Color32{0, 0, 0, 0}));
 }
 
-TEST_F(RenderTargetTest, stack_tracks_the_active_target_and_keeps_it_alive) {
+TEST_F(RenderTargetTest, StackTracksTheActiveTargetAndKeepsItAlive) {
     RenderTargetStack& stack = device().targets();
     ASSERT_TRUE(stack.active().is_screen());
     EXPECT_EQ(stack.active().width, display().drawable_width());
@@ -78,7 +78,7 @@ TEST_F(RenderTargetTest, stack_tracks_the_active_target_and_keeps_it_alive) {
     EXPECT_TRUE(stack.active().is_screen());
 }
 
-TEST_F(RenderTargetTest, screen_is_a_readable_target) {
+TEST_F(RenderTargetTest, ScreenIsAReadableTarget) {
     RenderTargetStack& stack = device().targets();
     stack.clear(Color{0, 0, 1, 1});
     EXPECT_EQ(display().gl_version().rfind("OpenGL ES 3", 0), 0u) << display().gl_version();
@@ -90,7 +90,7 @@ TEST_F(RenderTargetTest, screen_is_a_readable_target) {
     EXPECT_EQ(screen.pixel(63, 31), (Color32{0, 0, 255, 255}));
 }
 
-TEST_F(RenderTargetTest, readable_texture_copies_a_rectangle_of_the_active_target) {
+TEST_F(RenderTargetTest, ReadableTextureCopiesARectangleOfTheActiveTarget) {
     auto target = RenderTexture::create(4, 4);
     ScopedTarget on(device().targets(), target);
     device().targets().clear(Color{0, 0, 0, 1});

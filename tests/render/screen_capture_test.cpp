@@ -11,7 +11,7 @@ namespace {
 
 class ScreenCaptureTest : public GlTest {};
 
-TEST_F(ScreenCaptureTest, writes_the_screen_even_while_a_texture_is_active) {
+TEST_F(ScreenCaptureTest, WritesTheScreenEvenWhileATextureIsActive) {
     TempDir dir;
     // Transparent-ish blue screen with a red strip along the bottom row.
     device().targets().clear(Color{0, 0, 1, 0.25f});

@@ -12,7 +12,7 @@ protected:
     static std::shared_ptr<Texture> solid(Color32 c) { return std::make_shared<Texture>(Image(1, 1, c)); }
 };
 
-TEST_F(SpriteBatchTest, hundred_quads_in_ten_textures_cost_ten_draw_calls) {
+TEST_F(SpriteBatchTest, HundredQuadsInTenTexturesCostTenDrawCalls) {
     std::vector<std::shared_ptr<Texture>> textures;
     for (int i = 0; i < 10; ++i) textures.push_back(solid({static_cast<uint8_t>(i * 20 + 10), 0, 0, 255}));
     auto target = RenderTexture::create(10, 10);
@@ -34,7 +34,7 @@ TEST_F(SpriteBatchTest, hundred_quads_in_ten_textures_cost_ten_draw_calls) {
             ASSERT_EQ(seen.pixel(x, y), (Color32{static_cast<uint8_t>(y * 20 + 10), 0, 0, 255})) << x << "," << y;
 }
 
-TEST_F(SpriteBatchTest, submission_order_wins_over_batching) {
+TEST_F(SpriteBatchTest, SubmissionOrderWinsOverBatching) {
     auto red = solid({255, 0, 0, 255});
     auto green = solid({0, 255, 0, 255});
     auto target = RenderTexture::create(2, 1);
@@ -53,7 +53,7 @@ TEST_F(SpriteBatchTest, submission_order_wins_over_batching) {
     EXPECT_EQ(seen.pixel(1, 0), (Color32{255, 0, 0, 255}));
 }
 
-TEST_F(SpriteBatchTest, pivot_rotation_uv_and_straight_alpha) {
+TEST_F(SpriteBatchTest, PivotRotationUvAndStraightAlpha) {
     // A 2 × 1 texture, left texel red, right texel green.
     Image two(2, 1);
     two.set_pixel(0, 0, {255, 0, 0, 255});
@@ -88,7 +88,7 @@ TEST_F(SpriteBatchTest, pivot_rotation_uv_and_straight_alpha) {
     EXPECT_EQ(blended.a, 255);
 }
 
-TEST_F(SpriteBatchTest, invalid_material_skips_its_run_only) {
+TEST_F(SpriteBatchTest, InvalidMaterialSkipsItsRunOnly) {
     std::shared_ptr<Shader> broken = Shader::invalid("broken");
     auto bad = std::make_shared<Material>(broken);
     auto target = RenderTexture::create(2, 1);

@@ -72,7 +72,7 @@ protected:
     }
 };
 
-TEST_F(TextureTest, png_written_is_read_back_by_libpng_top_row_first) {
+TEST_F(TextureTest, PngWrittenIsReadBackByLibpngTopRowFirst) {
     TempDir dir;
     Image image = sample_image();
     ASSERT_TRUE(image.write_png(dir.file("sample.png")));
@@ -92,7 +92,7 @@ TEST_F(TextureTest, png_written_is_read_back_by_libpng_top_row_first) {
     EXPECT_EQ(again->pixels(), image.pixels());
 }
 
-TEST_F(TextureTest, rendered_picture_keeps_its_orientation_through_png) {
+TEST_F(TextureTest, RenderedPictureKeepsItsOrientationThroughPng) {
     // Lower half red, upper half blue on screen-like target: a capture must show red at the bottom.
     auto target = RenderTexture::create(2, 4);
     ScopedTarget on(device().targets(), target);
@@ -109,7 +109,7 @@ TEST_F(TextureTest, rendered_picture_keeps_its_orientation_through_png) {
     EXPECT_EQ(decoded.at_top_down(1, 3), kRed);
 }
 
-TEST_F(TextureTest, texture_from_file_bytes_and_pixels_show_the_same_picture) {
+TEST_F(TextureTest, TextureFromFileBytesAndPixelsShowTheSamePicture) {
     TempDir dir;
     Image image = sample_image();
     ASSERT_TRUE(image.write_png(dir.file("sample.png")));
@@ -131,7 +131,7 @@ TEST_F(TextureTest, texture_from_file_bytes_and_pixels_show_the_same_picture) {
     }
 }
 
-TEST_F(TextureTest, load_image_takes_the_pictures_size) {
+TEST_F(TextureTest, LoadImageTakesThePicturesSize) {
     ReadableTexture texture(1, 1);
     ASSERT_TRUE(texture.load_image(sample_image().encode_png()));
     EXPECT_EQ(texture.width(), 3);
@@ -148,7 +148,7 @@ TEST_F(TextureTest, load_image_takes_the_pictures_size) {
     EXPECT_EQ(shown(texture).pixel(2, 0), kGreen);
 }
 
-TEST_F(TextureTest, broken_assets_log_their_name_and_show_the_placeholder) {
+TEST_F(TextureTest, BrokenAssetsLogTheirNameAndShowThePlaceholder) {
     TempDir dir;
     {
         std::ofstream junk(dir.file("junk.png"), std::ios::binary);
@@ -181,7 +181,7 @@ TEST_F(TextureTest, broken_assets_log_their_name_and_show_the_placeholder) {
     EXPECT_EQ(readable.width(), 8);
 }
 
-TEST_F(TextureTest, svg_is_rasterised_at_its_own_or_a_requested_size) {
+TEST_F(TextureTest, SvgIsRasterisedAtItsOwnOrARequestedSize) {
     TempDir dir;
     {
         std::ofstream svg(dir.file("half.svg"));

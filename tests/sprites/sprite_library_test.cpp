@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -228,6 +230,44 @@ TEST_F(SpriteLibraryTest, WorkersDecodeAndOnlyTheMainThreadUploads) {
         else EXPECT_EQ(on_main, names.size());
         library.attach_main_thread(nullptr);
     }
+}
+
+// A get() of a picture a worker is decoding waits for it, but not for ever: a worker far
+// later than the wait allows leaves the picture to be decoded on the spot, and its own result
+// goes when it comes.
+TEST_F(SpriteLibraryTest, AWorkerThatIsLateLeavesThePictureToTheMainThread) {
+    std::vector<std::string> names = copies(1);
+    SpriteLibrary::Options options{1, {1080, 1920}, std::chrono::milliseconds(50)};
+    SpriteLibrary library(dir.path().string(), options);
+    std::promise<void> gate, worker_in;
+    std::shared_future<void> open = gate.get_future().share();
+    const std::thread::id main = std::this_thread::get_id();
+    std::atomic<int> on_main{0};
+    library.set_observer({[&](const std::string&) {
+                              if (std::this_thread::get_id() == main) {
+                                  ++on_main;
+                                  return;
+                              }
+                              worker_in.set_value();
+                              open.wait();  // the worker is held after decoding, before handing over
+                          },
+                          {}});
+    library.warm(names, 0.5f);
+    worker_in.get_future().wait();
+    Log::set_stderr_enabled(false);
+    size_t first_line = Log::line_count();
+    Sprite sprite = library.get(names[0], 0.5f);
+    Log::set_stderr_enabled(true);
+    EXPECT_FALSE(sprite.texture->is_placeholder());
+    EXPECT_EQ(on_main.load(), 1) << "decoded here once the wait ran out";
+    std::vector<std::string> lines = Log::lines_since(first_line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("decoding it here"), std::string::npos) << lines[0];
+    gate.set_value();
+    library.wait_idle();
+    EXPECT_EQ(library.in_flight(), 0u);
+    EXPECT_EQ(library.upload_ready(), 0u) << "the late result is dropped, not uploaded again";
+    EXPECT_EQ(library.get(names[0], 0.5f).texture, sprite.texture);
 }
 
 // Pictures for later wait out a whole frame after they were asked for: nobody decodes them

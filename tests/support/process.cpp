@@ -11,6 +11,10 @@
 #include <sstream>
 #include <utility>
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
 #include "tests/support/temp_dir.h"
 
 namespace lacq::test {
@@ -50,6 +54,25 @@ std::vector<std::string> game_command(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+namespace {
+constexpr const char* kFreshProcess = "LACQ_TEST_FRESH_PROCESS";
+}
+
+ProcessResult run_this_test_again(const std::vector<std::string>& environment) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::vector<std::string> args{"/usr/bin/env", std::string(kFreshProcess) + "=1"};
+    args.insert(args.end(), environment.begin(), environment.end());
+    args.push_back(std::filesystem::read_symlink("/proc/self/exe").string());
+    args.push_back(std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name());
+    return run_process(args);
+}
+
+bool in_fresh_process() { return std::getenv(kFreshProcess) != nullptr; }
+
+bool passed(const ProcessResult& run) {
+    return run.exit_code == 0 && run.out.find("[  PASSED  ] 1 test") != std::string::npos;
+}
 
 // The games keep their caches (the compiled shaders, the GL driver's own) there; it goes when
 // the test process ends. One for all its games, so that a test's later launches find them warm.

@@ -31,6 +31,14 @@ const std::string& game_cache_home();
 
 std::vector<std::string> split_lines(const std::string& text);
 
+// For a test that needs what only a fresh process gives (a library search path read at start,
+// a library's first use): the running test again, alone, in a new run of this test program with
+// `environment` ("NAME=value") added. `in_fresh_process()` tells the two runs apart.
+ProcessResult run_this_test_again(const std::vector<std::string>& environment);
+bool in_fresh_process();
+// Whether that run's one test passed.
+bool passed(const ProcessResult& run);
+
 // The built game started with `args` (give it --drive), answering one command line at a time,
 // so a test can look at the live process between commands. Its standard error goes to a file.
 // Destroying a session that was not finished closes its input and waits for it.
