@@ -78,6 +78,8 @@ void Input::apply_events() {
     m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(used));
     m_pressed = pressed;
     m_released = released;
+    m_back_presses = m_back_queued;
+    m_back_queued = 0;
 
     m_touches.clear();
     for (auto& t : m_tracked) {

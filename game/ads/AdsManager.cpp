@@ -1,6 +1,7 @@
 #include "game/ads/AdsManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/settings.h"
@@ -209,6 +210,63 @@ void AdsManager::OnConsentGathered(const std::optional<std::string>& error) {
     }
 }
 
+void AdsManager::PrivacyOptions() {
+    GDPRScript* consent = _consentController.get();
+    if (!consent) {
+        log_error("AdsManager: no consent controller; the privacy choice cannot be shown");
+        return;
+    }
+    World* w = &world();
+    ObjectId self = object().id();
+    consent->ShowPrivacyOptionsForm([this, w, self](const std::optional<std::string>& error) {
+        SceneObject* o = w->get(self);
+        if (o && !o->is_destroyed()) OnPrivacyChoice(error);
+    });
+}
+
+void AdsManager::OnPrivacyChoice(const std::optional<std::string>& error) {
+    if (error) {
+        log_warning("AdsManager: the privacy choice was not answered: {}", *error);
+        return;
+    }
+    if (!_consentController || !_consentController->CanRequestAd()) {
+        withdraw_ads();
+        return;
+    }
+    bool was_withdrawn = std::exchange(consentWithdrawn, false);
+    log_info("AdsManager: consent given from the privacy choice; ads may be requested");
+    if (isPrimaryInitialized) {
+        // Started before: the requests the withdrawal stopped start again.
+        if (was_withdrawn) {
+            invoke("RequestInterstitial", 0.2f);
+            if (usingBannerAd) invoke("RequestBanner", 0.1f);
+            if (usingMREC) invoke("RequestMREC", 10.0f);
+        }
+    } else {
+        InitializePrimaryAds();
+    }
+    InitializeSecondaryAds();
+    if (was_withdrawn) {
+        LoadSecondaryInterstitial();
+        if (usingRewardedAd) LoadSecondaryRewarded();
+    }
+}
+
+void AdsManager::withdraw_ads() {
+    consentWithdrawn = true;
+    log_info("AdsManager: consent withdrawn; no more ads are requested or shown, and the banner goes");
+    for (std::unique_ptr<BannerView>* view : {&bannerView, &bannerMREC})
+        if (*view) {
+            (*view)->destroy();
+            view->reset();
+        }
+    isBannerLoaded = false;
+    isMrecAllowedToRequestAd = true;
+    // Loaded ads that are not on screen are dropped; one on screen is closed by the player.
+    if (interstitial && !interstitial->is_showing()) interstitial.reset();
+    isInterstitial1Loading = false;
+}
+
 void AdsManager::InitializePrimaryAds() {
     if (isPrimaryInitialized) return;
     platform::PrimaryAdNetwork* network = primary();
@@ -306,7 +364,7 @@ void AdsManager::MoreGames() {
 
 void AdsManager::RequestInterstitial() {
     debug("Interstitial load to request Enter");
-    if (!isPrimaryInitialized || !show_interstitial_ad || isInterstitial1Loading) return;
+    if (!isPrimaryInitialized || consentWithdrawn || !show_interstitial_ad || isInterstitial1Loading) return;
     PrefStore& prefs = world().prefs();
     float skip = prefs.get_float("Interstitial_Call_After");
     if (skip > 0) {
@@ -356,7 +414,7 @@ void AdsManager::RequestInterstitial() {
 }
 
 void AdsManager::ShowInterstitial() {
-    if (!show_interstitial_ad) return;
+    if (!show_interstitial_ad || consentWithdrawn) return;
     if (interstitial && interstitial->can_show_ad()) {
         debug("Show Interstitial_1");
         start_routine(ShowingInterstitial());
@@ -391,7 +449,7 @@ Routine AdsManager::PermitAppOpenAdShow() {
 }
 
 void AdsManager::LoadSecondaryInterstitial() {
-    if (isSecondaryInterstitialLoading || !show_interstitial_ad) return;
+    if (isSecondaryInterstitialLoading || consentWithdrawn || !show_interstitial_ad) return;
     platform::SecondaryAdNetwork* network = secondary();
     if (!network || !network->is_initialized()) return;
     isSecondaryInterstitialLoading = true;
@@ -399,7 +457,7 @@ void AdsManager::LoadSecondaryInterstitial() {
 }
 
 void AdsManager::LoadSecondaryRewarded() {
-    if (isSecondaryRewardedLoading || !show_rewarded_ad) return;
+    if (isSecondaryRewardedLoading || consentWithdrawn || !show_rewarded_ad) return;
     platform::SecondaryAdNetwork* network = secondary();
     if (!network || !network->is_initialized()) return;
     isSecondaryRewardedLoading = true;
@@ -487,7 +545,8 @@ void AdsManager::ShowAppOpenAd() {
 
 void AdsManager::RequestAppOpenAd() {
     debug("AppOpenAd-Request To Load_Enter");
-    if (!showAppOpenAd || !isPrimaryInitialized || isShowingAd || !show_appopen_ad || Only_One_AppOpen_Ad_Req_Allow)
+    if (!showAppOpenAd || !isPrimaryInitialized || consentWithdrawn || isShowingAd || !show_appopen_ad ||
+        Only_One_AppOpen_Ad_Req_Allow)
         return;
     platform::PrimaryAdNetwork* network = primary();
     if (!network) return;
@@ -565,7 +624,7 @@ Routine AdsManager::ShowAppOpenAdAvailable() {
 
 void AdsManager::RequestBanner() {
     debug("Banner Ad Load Request Enter");
-    if (!isPrimaryInitialized || !show_banner_ad) return;
+    if (!isPrimaryInitialized || consentWithdrawn || !show_banner_ad) return;
     platform::PrimaryAdNetwork* network = primary();
     if (!network) return;
     if (bannerView) {
@@ -623,7 +682,7 @@ void AdsManager::HideBanner() {
 }
 
 void AdsManager::RequestMREC() {
-    if (!show_mrec_ad || !isMrecAllowedToRequestAd) return;
+    if (!show_mrec_ad || consentWithdrawn || !isMrecAllowedToRequestAd) return;
     platform::PrimaryAdNetwork* network = primary();
     if (!network) return;
     if (bannerMREC) {
@@ -671,7 +730,7 @@ void AdsManager::HideMREC() {
 // --- rewarded --------------------------------------------------------------------------------
 
 void AdsManager::FetchAndCheckRewardedAd(const std::string& rewardID) {
-    if (isPrimaryInitialized && show_rewarded_ad) {
+    if (isPrimaryInitialized && !consentWithdrawn && show_rewarded_ad) {
         debug("Rewarded Ad Request Call");
         sName = rewardID;
         RequestRewardedAd();
@@ -685,7 +744,7 @@ void AdsManager::FetchAndCheckRewardedAd(const std::string& rewardID) {
 
 void AdsManager::RequestRewardedAd() {
     debug("Rewarded Ad Load Request-Enter");
-    if (!isPrimaryInitialized || !show_rewarded_ad || Only_One_Rewarded_Ad_Req_Allow) return;
+    if (!isPrimaryInitialized || consentWithdrawn || !show_rewarded_ad || Only_One_Rewarded_Ad_Req_Allow) return;
     platform::PrimaryAdNetwork* network = primary();
     if (!network) return;
     Only_One_Rewarded_Ad_Req_Allow = true;
@@ -802,6 +861,7 @@ void AdsManager::reflect(scene::Reflector<AdsManager>& r) {
     r.op("RateUs", &AdsManager::RateUs);
     r.op("PrivacyPolicy", &AdsManager::PrivacyPolicy);
     r.op("MoreGames", &AdsManager::MoreGames);
+    r.op("PrivacyOptions", &AdsManager::PrivacyOptions);
     r.op("RequestInterstitial", &AdsManager::RequestInterstitial);
     r.op("ShowInterstitial", &AdsManager::ShowInterstitial);
     r.op("ShowAppOpenAd", &AdsManager::ShowAppOpenAd);

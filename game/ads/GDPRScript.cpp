@@ -88,6 +88,17 @@ void GDPRScript::GatherConsent(Completion onComplete) {
     });
 }
 
+void GDPRScript::ShowPrivacyOptionsForm(Completion onComplete) {
+    auto finish = std::make_shared<OneCompletion>(OneCompletion{&world(), object().id(), std::move(onComplete)});
+    ConsentService* consent = world().service<ConsentService>();
+    if (!consent) {
+        world().post_for(object().id(), "GDPRScript: no consent service",
+                         [finish] { (*finish)(std::string("no consent service")); });
+        return;
+    }
+    consent->show_privacy_options_form([finish](const ConsentResult& dismissed) { (*finish)(error_text(dismissed)); });
+}
+
 void GDPRScript::reflect(scene::Reflector<GDPRScript>&) {}
 
 }  // namespace lacq::game
