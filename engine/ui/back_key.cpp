@@ -43,7 +43,7 @@ BackKey* BackKeySystem::press(World& world) {
     }
     m_last_taken_by = top ? top->object().path() : std::string();
     if (top) {
-        log_info("back key: {}", m_last_taken_by);
+        log_debug("back key: {}", m_last_taken_by);
         top->press();
     }
     return top;

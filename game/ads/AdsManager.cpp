@@ -84,7 +84,7 @@ platform::SecondaryAdNetwork* AdsManager::secondary() {
 platform::AnalyticsService* AdsManager::analytics() { return world().service<platform::AnalyticsService>(); }
 
 void AdsManager::debug(const char* line) const {
-    if (IsDebuging) log_error("{}", line);
+    if (IsDebuging) log_debug("{}", line);
 }
 
 void AdsManager::show_loading_panel(bool show) {
@@ -124,7 +124,7 @@ void AdsManager::start() {
     appOpenAdOrientation = world().application().orientation();
     AnalyticsInitialize();
     if (_consentController && _consentController->CanRequestAd()) {
-        log_error("InitializeSDK-FROMAdsManager");
+        log_debug("InitializeSDK-FROMAdsManager");
         InitializePrimaryAds();
         InitializeSecondaryAds();
     }
@@ -200,11 +200,11 @@ void AdsManager::OnConsentGathered(const std::optional<std::string>& error) {
         log_error("Failed to gather consent with error: {}", *error);
     } else {
         auto* consent = world().service<platform::ConsentService>();
-        log_error("Primary ad network consent status: {}",
+        log_debug("Primary ad network consent status: {}",
                   consent ? platform::consent_status_name(consent->status()) : "Unknown");
     }
     if (_consentController && _consentController->CanRequestAd()) {
-        log_error("Primary ad network: ads may be requested; starting the ad networks");
+        log_debug("Primary ad network: ads may be requested; starting the ad networks");
         InitializePrimaryAds();
         InitializeSecondaryAds();
     }
@@ -281,7 +281,7 @@ void AdsManager::InitializePrimaryAds() {
                 if (adapter.state != platform::AdapterState::Ready) {
                     log_error("Adapter: {} not ready.", name);
                 } else {
-                    log_error("Adapter: {} is initialized.", name);
+                    log_debug("Adapter: {} is initialized.", name);
                     isPrimaryInitialized = true;
                 }
             }
@@ -324,13 +324,13 @@ void AdsManager::UpdatedRemoteKeys() {
 
 void AdsManager::LogEventInGame(const std::string& Log1, const std::string& Log2, const std::string& Log3) {
     if (!IsAnalyticsInitialized) return;
-    log_error("{}{}{} (analytics event)", Log1, Log2, Log3);
+    log_debug("{}{}{} (analytics event)", Log1, Log2, Log3);
     if (platform::AnalyticsService* service = analytics()) service->log_event(Log1, Log2, Log3);
 }
 
 void AdsManager::LogEventInGame(const std::string& Log1) {
     if (!IsAnalyticsInitialized) return;
-    log_error("{} (analytics event)", Log1);
+    log_debug("{} (analytics event)", Log1);
     if (platform::AnalyticsService* service = analytics()) service->log_event(Log1);
 }
 
