@@ -433,7 +433,9 @@ Routine AdsManager::ShowingInterstitial() {
     showAppOpenAd = false;
     // Chosen again now: the ad that started the routine may be gone, or another one ready.
     platform::SecondaryAdNetwork* network = world().service<platform::SecondaryAdNetwork>();
-    if (interstitial && interstitial->can_show_ad()) {
+    if (consentWithdrawn) {
+        show_loading_panel(false);
+    } else if (interstitial && interstitial->can_show_ad()) {
         interstitial->show();
     } else if (isSecondaryInterstitialLoaded && network) {
         network->show(secondaryInterstitialId, this);
@@ -609,7 +611,8 @@ Routine AdsManager::ShowAppOpenAdAvailable() {
     show_loading_panel(true);
     // Always the whole wait, even when the ad has loaded sooner.
     co_await WaitForSecondsRealtime{6};
-    if (appOpenAd && appOpenAd->can_show_ad()) {
+    // Consent withdrawn during the wait: nothing is shown.
+    if (!consentWithdrawn && appOpenAd && appOpenAd->can_show_ad()) {
         if (isBannerShowing) bannerhiddenforappopen = true;
         HideBanner();
         appOpenAd->show();
@@ -785,11 +788,11 @@ Routine AdsManager::ShowRewardedAd() {
     // Always the whole wait, even when the ad has loaded sooner.
     co_await WaitForSecondsRealtime{7.5f};
     platform::SecondaryAdNetwork* network = world().service<platform::SecondaryAdNetwork>();
-    if (rewardedAd && rewardedAd->can_show_ad()) {
+    if (!consentWithdrawn && rewardedAd && rewardedAd->can_show_ad()) {
         showAppOpenAd = false;
         rewardedAd->show([this](const platform::Reward&) { grant_reward(); });
         debug("ShowRewarded Ad");
-    } else if (isSecondaryRewardedLoaded && network) {
+    } else if (!consentWithdrawn && isSecondaryRewardedLoaded && network) {
         showAppOpenAd = false;
         network->show(secondaryRewardedId, this);
     } else {

@@ -41,6 +41,9 @@ TEST_F(PrivacyTest, WithdrawingStopsEveryRequestAndHidesTheBannerAndConsentingBr
     launch_ready();
     ads->ShowBanner();
     ASSERT_TRUE(run_until([&] { return banner_drawn(); }));
+    ASSERT_TRUE(run_until([&] { return ads->interstitial && ads->interstitial->can_show_ad(); }));
+    // An interstitial on its way (the loading panel's second) when the player withdraws.
+    ads->ShowInterstitial();
 
     ads->PrivacyOptions();
     frames(2);
@@ -51,6 +54,9 @@ TEST_F(PrivacyTest, WithdrawingStopsEveryRequestAndHidesTheBannerAndConsentingBr
     EXPECT_FALSE(banner_drawn());
     EXPECT_EQ(world().find("BannerView"), nullptr) << "the banner is gone, not only hidden";
     EXPECT_EQ(stored_answer(), "refusal");
+    run_for(2);
+    EXPECT_FALSE(ad_on_screen()) << "the interstitial on its way is not shown";
+    EXPECT_FALSE(panel_up());
 
     size_t from = Log::line_count();
     ask_for_every_ad();
