@@ -17,15 +17,35 @@ bool parse_int(std::string_view text, int* out) {
 const char* usage() {
     return "usage: lacqueria [--data-dir DIR] [--headless] [--size WxH] [--frames N] [--script FILE] "
            "[--drive] [--platform android|ios|other] [--settings FILE] [--print-prefs] "
-           "[--screenshot FILE] [--scene N] [--scene-file FILE] [--check-scenes]";
+           "[--screenshot FILE] [--scene N] [--scene-file FILE] [--check-scenes] [--verbose] [--help]";
 }
 
 const char* help() {
-    return "  --scene N          start at scene build index N instead of 0 (a debugging aid: the\n"
+    return "Plays Lacqueria in a window (540x960 unless --size says otherwise).\n"
+           "\n"
+           "  --data-dir DIR     where the saved state (prefs.db), pictures and log.txt are kept;\n"
+           "                     default $XDG_DATA_HOME/lacqueria (~/.local/share/lacqueria)\n"
+           "  --headless         no window: frames step a fixed 1/60 s clock, as fast as they can\n"
+           "  --size WxH         the window's size in pixels, 16 to 8192 each (default 540x960)\n"
+           "  --frames N         run N frames, save and exit\n"
+           "  --screenshot FILE  with --frames: the last frame as a PNG (a relative name lands in\n"
+           "                     the data folder)\n"
+           "  --script FILE      play the driver's commands from FILE, one JSON object a line\n"
+           "                     (README.md, \"Playing from a script\"); the answers go to standard\n"
+           "                     output\n"
+           "  --drive            the same commands from standard input\n"
+           "  --platform P       the platform the game believes it runs on: android (default), ios\n"
+           "                     or other\n"
+           "  --settings FILE    a JSON file of settings merged over assets/settings.json\n"
+           "                     (docs/settings.md)\n"
+           "  --print-prefs      print every saved key as JSON and exit\n"
+           "  --scene N          start at scene build index N instead of 0 (a debugging aid: the\n"
            "                     scenes before it, and what they set up, are skipped)\n"
            "  --scene-file FILE  start with that scene file instead (a scene of one's own, a test's)\n"
            "  --check-scenes     check every scene file, and the --scene-file, without running the\n"
-           "                     game: one line per fault, exit status 1 if there is any";
+           "                     game: one line per fault, exit status 1 if there is any\n"
+           "  --verbose          debug lines on standard error too (log.txt always has them)\n"
+           "  --help             this text (-h too)";
 }
 
 std::string default_data_dir() {
@@ -56,6 +76,7 @@ ParseResult parse_command_line(int argc, const char* const* argv) {
         else if (arg == "--drive") o.drive = true;
         else if (arg == "--print-prefs") o.print_prefs = true;
         else if (arg == "--check-scenes") o.check_scenes = true;
+        else if (arg == "--verbose") o.verbose = true;
         else if (arg == "--help" || arg == "-h") o.help = true;
         else if (arg == "--data-dir" || arg == "--script" || arg == "--settings" || arg == "--screenshot" ||
                  arg == "--frames" || arg == "--size" || arg == "--platform" || arg == "--scene" ||

@@ -2,6 +2,7 @@
 // The game's command line:
 //   lacqueria [--data-dir DIR] [--headless] [--size WxH] [--frames N] [--script FILE] [--drive]
 //             [--platform android|ios|other] [--settings FILE] [--print-prefs] [--screenshot FILE]
+//             [--verbose] [--help]
 // and, as debugging aids, [--scene N] to start at that build index instead of the splash,
 // [--scene-file FILE] to start with a scene file of one's own, and [--check-scenes] to check
 // every scene file (and the --scene-file) without running the game.
@@ -28,6 +29,7 @@ struct Options {
     int scene = 0;  // the build index the game starts at
     std::string scene_file;  // a scene file to start with instead
     bool check_scenes = false;
+    bool verbose = false;  // debug lines on standard error too
     bool help = false;
 };
 
@@ -37,7 +39,7 @@ struct ParseResult {
 };
 
 ParseResult parse_command_line(int argc, const char* const* argv);
-// The one-line usage, and the lines --help adds after it.
+// The one-line usage, and the lines --help adds after it: one entry for every option.
 const char* usage();
 const char* help();
 

@@ -116,17 +116,25 @@ std::vector<std::string> first_scene_sprites(const Options& options, const HostO
 }
 
 // The driver owns the loop: one answer line for each command line, frames only as the
-// commands ask for them. Blank lines are skipped, so a script may be spaced out.
-void drive(automation::Driver& driver, std::istream& in) {
+// commands ask for them. Blank lines are skipped, so a script may be spaced out. Commands from
+// standard input go on after a refusal (the one sending them reads the answer); a script stops
+// at its first refused command, since every later one counts on it, and the answer is the
+// line number. Returns 0, or that line number.
+int drive(automation::Driver& driver, std::istream& in, bool stop_at_refusal) {
     std::string line;
+    int number = 0;
     while (!driver.quit_requested() && !g_stop_signal && std::getline(in, line)) {
+        ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         std::string answer = driver.handle(line);
+        bool refused = answer.rfind(R"({"ok":false)", 0) == 0;
         answer += '\n';
         std::fwrite(answer.data(), 1, answer.size(), stdout);
         std::fflush(stdout);
+        if (refused && stop_at_refusal) return number;
     }
+    return 0;
 }
 
 }  // namespace
@@ -151,13 +159,19 @@ int check_scenes(const Options& options) {
     game::register_types();
     HostOptions host_options;
     scene::AssetFolders folders{Host::assets_folder(host_options), Host::sounds_folder(host_options)};
-    std::vector<scene::SceneError> errors = scene::check_scene_files(folders);
+    scene::CheckedFiles checked;
+    std::vector<scene::SceneError> errors = scene::check_scene_files(folders, &checked);
     if (!options.scene_file.empty()) {
         scene::SceneDocument doc = scene::read_scene_file(options.scene_file, folders, errors);
         scene::check_scene(doc, folders, errors);
+        checked.add(doc);
     }
     for (const scene::SceneError& e : errors) std::printf("%s\n", e.line().c_str());
-    return errors.empty() ? 0 : 1;
+    if (!errors.empty()) return 1;
+    // A check that finds nothing says so, and how much it read.
+    std::printf("%zu scene files (%zu scenes, %zu prefabs), no faults\n", checked.scenes.size() + checked.prefabs.size(),
+                checked.scenes.size(), checked.prefabs.size());
+    return 0;
 }
 
 int run_game(const Options& options) {
@@ -188,6 +202,10 @@ int run_game(const Options& options) {
         return settings.defaults_at_fault ? 1 : 2;
     }
 
+    // Saved state from an earlier run changes what a script meets (no consent form, no guided
+    // makeover); a script that goes wrong says so.
+    std::error_code used_ec;
+    bool used_before = std::filesystem::exists(dir + "/prefs.db", used_ec);
     if (!make_data_dir(dir)) return 1;
     DataFolderLock folder_lock;
     if (!folder_lock.acquire(dir)) {
@@ -262,7 +280,19 @@ int run_game(const Options& options) {
             pace();
             return !app.quit_requested() && !g_stop_signal;
         });
-        drive(driver, options.script.empty() ? std::cin : script);
+        int refused = drive(driver, options.script.empty() ? std::cin : script, !options.script.empty());
+        if (refused) {
+            // One line on the terminal: where the script went wrong, and the usual reason.
+            std::fprintf(stderr, "lacqueria: %s line %d was refused, so the script stops there%s\n",
+                         options.script.c_str(), refused,
+                         used_before ? (" (the data folder '" + dir + "' was played in before; the demos play from a "
+                                        "fresh one: delete it or give another --data-dir)")
+                                           .c_str()
+                                     : "");
+            world.prefs().save();
+            Log::close_file();
+            return 1;
+        }
     } else {
         for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
             // The last frame of a counted run is the one the screenshot shows.

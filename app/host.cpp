@@ -13,6 +13,7 @@
 #include "engine/render/display.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sprite_library.h"
+#include "engine/ui/back_key.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_renderer.h"
 #include "platform/ads/primary_ad_network.h"
@@ -142,6 +143,7 @@ void Host::drop_world() {
     m_world.reset();
     m_links.reset();
     m_ui_renderer.reset();
+    m_back_keys.reset();
     m_ui_events.reset();
     m_event_pump.reset();
     m_input.reset();
@@ -150,6 +152,7 @@ void Host::drop_world() {
 void Host::make_world() {
     m_input = std::make_unique<Input>();
     m_ui_events = std::make_unique<ui::EventSystem>();
+    m_back_keys = std::make_unique<ui::BackKeySystem>();
     if (m_display) {
         // A driver may feed input before the first frame has told Input where the picture is.
         m_input->set_picture(m_display->picture());
@@ -190,10 +193,11 @@ void Host::make_world() {
     create_platform_services();
 
     // The frame's order: SDL events into Input, Input applies them, widgets get their
-    // presses, audio follows the pause state, then the cameras and the overlay canvases draw.
+    // presses and the back key its closer, audio follows the pause state, then the cameras and the overlay canvases draw.
     if (m_event_pump) world.add_system(*m_event_pump);
     world.add_system(*m_input);
     world.add_system(*m_ui_events);
+    world.add_system(*m_back_keys);
     world.add_system(*m_audio);
     if (m_render) world.add_system(*m_render);
     if (m_ui_renderer) world.add_system(*m_ui_renderer);

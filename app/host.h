@@ -6,7 +6,8 @@
 //   SpriteLibrary   first, so that the pictures of early_sprites decode while the display opens
 //   the display     window or offscreen surface with its GL context
 //   RenderSystem, AudioSystem                           (for the host's whole life)
-//   Input, SdlEventPump, ui::EventSystem, ui::UiRenderer (for one world: they keep its state)
+//   Input, SdlEventPump, ui::EventSystem, ui::BackKeySystem, ui::UiRenderer
+//                                                       (for one world: they keep its state)
 //   the platform services                               (for one world: links always; remote configuration,
 //                                                        consent, analytics, both ad networks
 //                                                        and the gallery with a data folder)
@@ -16,8 +17,8 @@
 // the mixer. At creation it sets up Application (folders, platform, screen size, the keep-awake
 // hook), opens the preference store in the data folder, provides the services
 // (world.service<Settings>(), world.service<SpriteLibrary>()) and registers the frame systems
-// in the frame's order: SdlEventPump, Input, ui::EventSystem, AudioSystem, RenderSystem,
-// ui::UiRenderer. Scenes are not registered here: that is game::register_scenes(world). It also
+// in the frame's order: SdlEventPump, Input, ui::EventSystem, ui::BackKeySystem, AudioSystem,
+// RenderSystem, ui::UiRenderer. Scenes are not registered here: that is game::register_scenes(world). It also
 // holds the allocator's mmap threshold at 128 KiB for the process, so that the memory of large
 // pictures goes back to the system when they are freed (host.cpp says why).
 
@@ -37,6 +38,7 @@ class RenderSystem;
 class SpriteLibrary;
 class World;
 namespace ui {
+class BackKeySystem;
 class EventSystem;
 class UiRenderer;
 }  // namespace ui
@@ -154,6 +156,7 @@ private:
     std::unique_ptr<Input> m_input;
     std::unique_ptr<SdlEventPump> m_event_pump;
     std::unique_ptr<ui::EventSystem> m_ui_events;
+    std::unique_ptr<ui::BackKeySystem> m_back_keys;
     std::unique_ptr<ui::UiRenderer> m_ui_renderer;
     std::unique_ptr<World> m_world;
     // The platform services post their completions into the world's queue and keep overlays

@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/game_app.h"
+#include "engine/core/log.h"
 
 int main(int argc, char** argv) {
     lacq::app::hold_the_allocators_mmap_threshold();
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const lacq::app::Options& options = *parsed.options;
+    lacq::Log::set_verbose(options.verbose);
     if (options.help) {
         std::printf("%s\n%s\n", lacq::app::usage(), lacq::app::help());
         return 0;

@@ -19,6 +19,7 @@
 #include "engine/render/display.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/back_key.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/pointer_events.h"
@@ -162,6 +163,7 @@ Driver::Json Driver::run(const json& command) {
     if (name == "tap") return tap(command);
     if (name == "tap_at") return tap_at(command);
     if (name == "drag") return drag(command);
+    if (name == "key") return key(command);
     if (name == "prefs") return Json{{"ok", true}, {"prefs", prefs_to_json(m_world.prefs())}};
     if (name == "screenshot") return screenshot(command);
     if (name == "log") return log(command);
@@ -363,6 +365,18 @@ Driver::Json Driver::press_and_release(Vec2 p, bool touch) {
     }
     bool took_click = m_events.click_count() > clicks_before;
     return Json{{"ok", true}, {"hit", took_click ? m_events.last_click_path() : top_path}};
+}
+
+Driver::Json Driver::key(const json& command) {
+    std::string name = text(command, "key");
+    // SDL's names for the keys the game answers: Escape, and a phone's back key.
+    if (name != "Escape" && name != "AC_BACK" && name != "AC Back")
+        fail(fmt::format("unknown key '{}': the game answers \"Escape\" and \"AC_BACK\"", name));
+    m_input.back_key_down();
+    run_frames(1);
+    auto* keys = m_world.system<ui::BackKeySystem>();
+    std::string taken = keys ? keys->last_taken_by() : std::string();
+    return Json{{"ok", true}, {"taken_by", taken.empty() ? Json() : Json(taken)}};
 }
 
 Driver::Json Driver::drag(const json& command) {

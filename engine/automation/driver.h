@@ -11,6 +11,9 @@
 //   {"cmd":"tap","path":P}               press and release at the centre of its screen rect
 //   {"cmd":"tap_at","x":X,"y":Y}         the same at a point    {"ok":true,"hit":"path"}
 //   {"cmd":"drag","points":[[x,y],..]}   press, one move a frame, release   {"ok":true}
+//   {"cmd":"key","key":"Escape"}         presses the back key ("Escape" or "AC_BACK") for one
+//                                        frame, as SDL's key event would  {"ok":true,
+//                                        "taken_by":path of the BackKey that took it, or null}
 //   {"cmd":"prefs"}                      {"ok":true,"prefs":{...as --print-prefs prints...}}
 //   {"cmd":"screenshot","path":F}        the next frame as a PNG  {"ok":true,"width":W,"height":H}
 //   {"cmd":"log","since":N}              log lines from N on    {"ok":true,"lines":[..],"next":M}
@@ -96,6 +99,7 @@ private:
     Json tap(const nlohmann::json& command);
     Json tap_at(const nlohmann::json& command);
     Json drag(const nlohmann::json& command);
+    Json key(const nlohmann::json& command);
     Json screenshot(const nlohmann::json& command);
     Json log(const nlohmann::json& command);
     Json call(const nlohmann::json& command);

@@ -23,6 +23,7 @@ struct LogState {
     size_t dropped = 0;
     std::unique_ptr<std::FILE, FileCloser> file;
     bool stderr_enabled = true;
+    bool verbose = false;
 };
 
 LogState& state() {
@@ -35,6 +36,7 @@ LogState& state() {
 void Log::write(LogLevel level, std::string_view message) {
     std::string line;
     switch (level) {
+    case LogLevel::Debug: line = "DEBUG: "; break;
     case LogLevel::Info: break;
     case LogLevel::Warning: line = "WARNING: "; break;
     case LogLevel::Error: line = "ERROR: "; break;
@@ -42,7 +44,7 @@ void Log::write(LogLevel level, std::string_view message) {
     line.append(message);
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.stderr_enabled) std::fprintf(stderr, "%s\n", line.c_str());
+    if (s.stderr_enabled && (level != LogLevel::Debug || s.verbose)) std::fprintf(stderr, "%s\n", line.c_str());
     if (s.file) {
         std::fprintf(s.file.get(), "%s\n", line.c_str());
         std::fflush(s.file.get());
@@ -94,6 +96,11 @@ size_t Log::line_count() {
 void Log::set_stderr_enabled(bool enabled) {
     std::lock_guard lock(state().mutex);
     state().stderr_enabled = enabled;
+}
+
+void Log::set_verbose(bool verbose) {
+    std::lock_guard lock(state().mutex);
+    state().verbose = verbose;
 }
 
 }  // namespace lacq

@@ -1,7 +1,9 @@
 #pragma once
 // The debug log: plain lines to standard error, to a log file in the data folder once one is
 // opened, and the latest kKeptLines kept in memory so the automation driver can hand them out.
-// Errors are marked with "ERROR: " at the start of the line. Safe to call from any thread.
+// Errors are marked with "ERROR: " at the start of the line, warnings with "WARNING: ". Debug
+// lines ("DEBUG: ", the game's running diagnostics) go to the file and to memory, and to
+// standard error only once set_verbose(true) asks for them. Safe to call from any thread.
 
 #include <fmt/format.h>
 
@@ -12,7 +14,7 @@
 
 namespace lacq {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
 public:
@@ -32,7 +34,14 @@ public:
 
     // Tests that provoke an expected error mute standard error for their duration.
     static void set_stderr_enabled(bool enabled);
+    // Debug lines on standard error too (--verbose).
+    static void set_verbose(bool verbose);
 };
+
+template <typename... Args>
+void log_debug(fmt::format_string<Args...> fmt, Args&&... args) {
+    Log::write(LogLevel::Debug, fmt::format(fmt, std::forward<Args>(args)...));
+}
 
 template <typename... Args>
 void log_info(fmt::format_string<Args...> fmt, Args&&... args) {

@@ -79,6 +79,8 @@ void Input::apply_events() {
     m_pressed = pressed;
     m_released = released;
     m_pointer = window_to_screen(m_pointer_window);
+    m_back_presses = m_back_queued;
+    m_back_queued = 0;
 
     m_touches.clear();
     for (auto& t : m_tracked) {

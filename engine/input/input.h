@@ -15,6 +15,9 @@
 // Both sources are always read: a touch event feeds the touches, a mouse event the pointer. A
 // device with a touch screen and a mouse keeps both; touch_in_use() tells, frame by frame,
 // which one a reader that prefers touches should follow.
+//
+// Keys matter to the game only as the back key (Escape on a desktop, a phone's back key):
+// each press is counted in the frame it is applied in.
 
 #include <cstdint>
 #include <vector>
@@ -49,6 +52,7 @@ public:
     void touch_move(int64_t finger, Vec2 window_point);
     void touch_up(int64_t finger, Vec2 window_point);
     void touch_cancel(int64_t finger);
+    void back_key_down() { ++m_back_queued; }
 
     // Applies the queued events; the world calls it at the start of every frame.
     void begin_frame(World&) override { apply_events(); }
@@ -68,6 +72,9 @@ public:
     bool pointer_pressed() const { return m_pressed; }
     bool pointer_released() const { return m_released; }
     Vec2 pointer_position() const { return m_pointer; }
+
+    // How many times the back key went down this frame.
+    int back_presses() const { return m_back_presses; }
 
 private:
     enum class Kind { PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp, TouchCancel };
@@ -91,6 +98,8 @@ private:
     bool m_held = false, m_pressed = false, m_released = false;
     Vec2 m_pointer;
     Vec2 m_pointer_window;
+    int m_back_queued = 0;
+    int m_back_presses = 0;
 };
 
 }  // namespace lacq

@@ -30,6 +30,11 @@ bool feed_sdl_event(Input& input, const SDL_Event& e, int window_width, int wind
     case SDL_FINGERUP:
         input.touch_up(static_cast<int64_t>(e.tfinger.fingerId), finger_point(e.tfinger));
         return true;
+    case SDL_KEYDOWN:
+        // Escape, or a phone's back key; a key held down and repeating is one press.
+        if (e.key.repeat || (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK)) return false;
+        input.back_key_down();
+        return true;
     default: return false;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Turns SDL's mouse and finger events into Input events. Finger events carry coordinates
-// normalised to the window; mouse events synthesised by SDL from touches are skipped so a touch
-// is not also seen as a pointer.
+// Turns SDL's mouse and finger events, and the back key (Escape, AC_BACK), into Input events.
+// Finger events carry coordinates normalised to the window; mouse events synthesised by SDL
+// from touches are skipped so a touch is not also seen as a pointer.
 
 #include <SDL.h>
 

@@ -11,6 +11,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/reflect.h"
 #include "engine/scene/sprite_warmup.h"
+#include "engine/ui/back_key.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -259,6 +260,11 @@ void Button::reflect(scene::Reflector<Button>& r) {
     r.op("click", &Button::click);
 }
 
+void BackKey::reflect(scene::Reflector<BackKey>& r) {
+    r.event("on_back", &BackKey::on_back);
+    r.op("press", &BackKey::press);
+}
+
 void Toggle::reflect(scene::Reflector<Toggle>& r) {
     EngineReflection::selectable(r);
     r.field("graphic", &Toggle::graphic);
@@ -325,6 +331,7 @@ void register_engine_types() {
     types.add<ui::Image>("Image");
     types.add<ui::Text>("Text");
     types.add<ui::Button>("Button");
+    types.add<ui::BackKey>("BackKey");
     types.add<ui::Toggle>("Toggle");
     types.add<ui::ToggleGroup>("ToggleGroup");
     types.add<Camera>("Camera");

@@ -175,6 +175,13 @@ public:
         return desc;
     }
 
+    // The prefab files read so far.
+    std::vector<std::string> prefab_files() const {
+        std::vector<std::string> files;
+        for (const auto& [name, json] : m_prefabs) files.push_back(m_folders.prefabs() + "/" + name + ".json");
+        return files;
+    }
+
 private:
     static std::string name_for_place(const Json& object, size_t index) {
         if (object.is_object() && object.contains("name") && object["name"].is_string())
@@ -200,6 +207,7 @@ private:
         if (doc) m_prefabs[name] = *doc;
         return doc;
     }
+
 
     // The instance's own keys over the prefab's root: plain keys replace, the rectangle is
     // patched key by key, components are matched by type (their fields patched, new types
@@ -767,6 +775,7 @@ SceneDocument read_scene_file(const std::string& path, const AssetFolders& folde
         Json resolved = reader.resolve(o, place, 0);
         if (!resolved.is_null()) doc.objects.push_back(reader.to_spec(resolved, ""));
     }
+    doc.prefab_files = reader.prefab_files();
     return doc;
 }
 
@@ -856,13 +865,19 @@ std::vector<SceneError> register_scene_files(World& world, const AssetFolders& f
     return errors;
 }
 
-std::vector<SceneError> check_scene_files(const AssetFolders& folders) {
+std::vector<SceneError> check_scene_files(const AssetFolders& folders, CheckedFiles* checked) {
     std::vector<SceneError> errors;
     for (const BuildEntry& e : read_build_list(folders, errors)) {
         SceneDocument doc = read_scene_file(e.file, folders, errors);
         check_scene(doc, folders, errors);
+        if (checked) checked->add(doc);
     }
     return errors;
+}
+
+void CheckedFiles::add(const SceneDocument& doc) {
+    scenes.insert(doc.file);
+    prefabs.insert(doc.prefab_files.begin(), doc.prefab_files.end());
 }
 
 }  // namespace lacq::scene

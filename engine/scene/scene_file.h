@@ -16,6 +16,7 @@
 // lands; a scene loaded at run time logs its faults and builds the rest.
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,14 @@ struct SceneDocument {
     std::string file;
     std::string name;
     std::vector<ObjectDesc> objects;
+    std::vector<std::string> prefab_files;  // every prefab file its instances read
+};
+
+// The files a check read: scene files and the prefab files they instance, each once.
+struct CheckedFiles {
+    std::set<std::string> scenes;
+    std::set<std::string> prefabs;
+    void add(const SceneDocument& doc);
 };
 
 // Step 1. Faults go to `errors`; what could be read is returned.
@@ -94,7 +103,8 @@ std::vector<SceneError> register_scene_files(World& world, const AssetFolders& f
 void register_scene_file(World& world, int index, const std::string& name, const std::string& path,
                          const AssetFolders& folders);
 
-// Steps 1 and 2 for every scene of build.json; the faults of all of them.
-std::vector<SceneError> check_scene_files(const AssetFolders& folders);
+// Steps 1 and 2 for every scene of build.json; the faults of all of them, and the files read
+// into `checked` when given.
+std::vector<SceneError> check_scene_files(const AssetFolders& folders, CheckedFiles* checked = nullptr);
 
 }  // namespace lacq::scene

@@ -1,6 +1,7 @@
 #include "game/ads/AdsManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/settings.h"
@@ -83,7 +84,7 @@ platform::SecondaryAdNetwork* AdsManager::secondary() {
 platform::AnalyticsService* AdsManager::analytics() { return world().service<platform::AnalyticsService>(); }
 
 void AdsManager::debug(const char* line) const {
-    if (IsDebuging) log_error("{}", line);
+    if (IsDebuging) log_debug("{}", line);
 }
 
 void AdsManager::show_loading_panel(bool show) {
@@ -123,7 +124,7 @@ void AdsManager::start() {
     appOpenAdOrientation = world().application().orientation();
     AnalyticsInitialize();
     if (_consentController && _consentController->CanRequestAd()) {
-        log_error("InitializeSDK-FROMAdsManager");
+        log_debug("InitializeSDK-FROMAdsManager");
         InitializePrimaryAds();
         InitializeSecondaryAds();
     }
@@ -199,14 +200,71 @@ void AdsManager::OnConsentGathered(const std::optional<std::string>& error) {
         log_error("Failed to gather consent with error: {}", *error);
     } else {
         auto* consent = world().service<platform::ConsentService>();
-        log_error("Primary ad network consent status: {}",
+        log_debug("Primary ad network consent status: {}",
                   consent ? platform::consent_status_name(consent->status()) : "Unknown");
     }
     if (_consentController && _consentController->CanRequestAd()) {
-        log_error("Primary ad network: ads may be requested; starting the ad networks");
+        log_debug("Primary ad network: ads may be requested; starting the ad networks");
         InitializePrimaryAds();
         InitializeSecondaryAds();
     }
+}
+
+void AdsManager::PrivacyOptions() {
+    GDPRScript* consent = _consentController.get();
+    if (!consent) {
+        log_error("AdsManager: no consent controller; the privacy choice cannot be shown");
+        return;
+    }
+    World* w = &world();
+    ObjectId self = object().id();
+    consent->ShowPrivacyOptionsForm([this, w, self](const std::optional<std::string>& error) {
+        SceneObject* o = w->get(self);
+        if (o && !o->is_destroyed()) OnPrivacyChoice(error);
+    });
+}
+
+void AdsManager::OnPrivacyChoice(const std::optional<std::string>& error) {
+    if (error) {
+        log_warning("AdsManager: the privacy choice was not answered: {}", *error);
+        return;
+    }
+    if (!_consentController || !_consentController->CanRequestAd()) {
+        withdraw_ads();
+        return;
+    }
+    bool was_withdrawn = std::exchange(consentWithdrawn, false);
+    log_info("AdsManager: consent given from the privacy choice; ads may be requested");
+    if (isPrimaryInitialized) {
+        // Started before: the requests the withdrawal stopped start again.
+        if (was_withdrawn) {
+            invoke("RequestInterstitial", 0.2f);
+            if (usingBannerAd) invoke("RequestBanner", 0.1f);
+            if (usingMREC) invoke("RequestMREC", 10.0f);
+        }
+    } else {
+        InitializePrimaryAds();
+    }
+    InitializeSecondaryAds();
+    if (was_withdrawn) {
+        LoadSecondaryInterstitial();
+        if (usingRewardedAd) LoadSecondaryRewarded();
+    }
+}
+
+void AdsManager::withdraw_ads() {
+    consentWithdrawn = true;
+    log_info("AdsManager: consent withdrawn; no more ads are requested or shown, and the banner goes");
+    for (std::unique_ptr<BannerView>* view : {&bannerView, &bannerMREC})
+        if (*view) {
+            (*view)->destroy();
+            view->reset();
+        }
+    isBannerLoaded = false;
+    isMrecAllowedToRequestAd = true;
+    // Loaded ads that are not on screen are dropped; one on screen is closed by the player.
+    if (interstitial && !interstitial->is_showing()) interstitial.reset();
+    isInterstitial1Loading = false;
 }
 
 void AdsManager::InitializePrimaryAds() {
@@ -223,7 +281,7 @@ void AdsManager::InitializePrimaryAds() {
                 if (adapter.state != platform::AdapterState::Ready) {
                     log_error("Adapter: {} not ready.", name);
                 } else {
-                    log_error("Adapter: {} is initialized.", name);
+                    log_debug("Adapter: {} is initialized.", name);
                     isPrimaryInitialized = true;
                 }
             }
@@ -266,13 +324,13 @@ void AdsManager::UpdatedRemoteKeys() {
 
 void AdsManager::LogEventInGame(const std::string& Log1, const std::string& Log2, const std::string& Log3) {
     if (!IsAnalyticsInitialized) return;
-    log_error("{}{}{} (analytics event)", Log1, Log2, Log3);
+    log_debug("{}{}{} (analytics event)", Log1, Log2, Log3);
     if (platform::AnalyticsService* service = analytics()) service->log_event(Log1, Log2, Log3);
 }
 
 void AdsManager::LogEventInGame(const std::string& Log1) {
     if (!IsAnalyticsInitialized) return;
-    log_error("{} (analytics event)", Log1);
+    log_debug("{} (analytics event)", Log1);
     if (platform::AnalyticsService* service = analytics()) service->log_event(Log1);
 }
 
@@ -306,7 +364,7 @@ void AdsManager::MoreGames() {
 
 void AdsManager::RequestInterstitial() {
     debug("Interstitial load to request Enter");
-    if (!isPrimaryInitialized || !show_interstitial_ad || isInterstitial1Loading) return;
+    if (!isPrimaryInitialized || consentWithdrawn || !show_interstitial_ad || isInterstitial1Loading) return;
     PrefStore& prefs = world().prefs();
     float skip = prefs.get_float("Interstitial_Call_After");
     if (skip > 0) {
@@ -359,7 +417,7 @@ void AdsManager::RequestInterstitial() {
 }
 
 void AdsManager::ShowInterstitial() {
-    if (!show_interstitial_ad) return;
+    if (!show_interstitial_ad || consentWithdrawn) return;
     if (interstitial && interstitial->can_show_ad()) {
         debug("Show Interstitial_1");
         start_routine(ShowingInterstitial());
@@ -378,7 +436,9 @@ Routine AdsManager::ShowingInterstitial() {
     showAppOpenAd = false;
     // Chosen again now: the ad that started the routine may be gone, or another one ready.
     platform::SecondaryAdNetwork* network = world().service<platform::SecondaryAdNetwork>();
-    if (interstitial && interstitial->can_show_ad()) {
+    if (consentWithdrawn) {
+        show_loading_panel(false);
+    } else if (interstitial && interstitial->can_show_ad()) {
         interstitial->show();
     } else if (isSecondaryInterstitialLoaded && network) {
         network->show(secondaryInterstitialId, this);
@@ -394,7 +454,7 @@ Routine AdsManager::PermitAppOpenAdShow() {
 }
 
 void AdsManager::LoadSecondaryInterstitial() {
-    if (isSecondaryInterstitialLoading || !show_interstitial_ad) return;
+    if (isSecondaryInterstitialLoading || consentWithdrawn || !show_interstitial_ad) return;
     platform::SecondaryAdNetwork* network = secondary();
     if (!network || !network->is_initialized()) return;
     isSecondaryInterstitialLoading = true;
@@ -402,7 +462,7 @@ void AdsManager::LoadSecondaryInterstitial() {
 }
 
 void AdsManager::LoadSecondaryRewarded() {
-    if (isSecondaryRewardedLoading || !show_rewarded_ad) return;
+    if (isSecondaryRewardedLoading || consentWithdrawn || !show_rewarded_ad) return;
     platform::SecondaryAdNetwork* network = secondary();
     if (!network || !network->is_initialized()) return;
     isSecondaryRewardedLoading = true;
@@ -496,7 +556,8 @@ void AdsManager::ShowAppOpenAd() {
 
 void AdsManager::RequestAppOpenAd() {
     debug("AppOpenAd-Request To Load_Enter");
-    if (!showAppOpenAd || !isPrimaryInitialized || isShowingAd || !show_appopen_ad || Only_One_AppOpen_Ad_Req_Allow)
+    if (!showAppOpenAd || !isPrimaryInitialized || consentWithdrawn || isShowingAd || !show_appopen_ad ||
+        Only_One_AppOpen_Ad_Req_Allow)
         return;
     platform::PrimaryAdNetwork* network = primary();
     if (!network) return;
@@ -562,7 +623,8 @@ Routine AdsManager::ShowAppOpenAdAvailable() {
     show_loading_panel(true);
     // Always the whole wait, even when the ad has loaded sooner.
     co_await WaitForSecondsRealtime{6};
-    if (appOpenAd && appOpenAd->can_show_ad()) {
+    // Consent withdrawn during the wait: nothing is shown.
+    if (!consentWithdrawn && appOpenAd && appOpenAd->can_show_ad()) {
         if (isBannerShowing) bannerhiddenforappopen = true;
         HideBanner();
         appOpenAd->show();
@@ -577,7 +639,7 @@ Routine AdsManager::ShowAppOpenAdAvailable() {
 
 void AdsManager::RequestBanner() {
     debug("Banner Ad Load Request Enter");
-    if (!isPrimaryInitialized || !show_banner_ad) return;
+    if (!isPrimaryInitialized || consentWithdrawn || !show_banner_ad) return;
     platform::PrimaryAdNetwork* network = primary();
     if (!network) return;
     if (bannerView) {
@@ -638,7 +700,7 @@ void AdsManager::HideBanner() {
 }
 
 void AdsManager::RequestMREC() {
-    if (!show_mrec_ad || !isMrecAllowedToRequestAd) return;
+    if (!show_mrec_ad || consentWithdrawn || !isMrecAllowedToRequestAd) return;
     platform::PrimaryAdNetwork* network = primary();
     if (!network) return;
     if (bannerMREC) {
@@ -689,7 +751,7 @@ void AdsManager::HideMREC() {
 // --- rewarded --------------------------------------------------------------------------------
 
 void AdsManager::FetchAndCheckRewardedAd(const std::string& rewardID) {
-    if (isPrimaryInitialized && show_rewarded_ad) {
+    if (isPrimaryInitialized && !consentWithdrawn && show_rewarded_ad) {
         debug("Rewarded Ad Request Call");
         sName = rewardID;
         RequestRewardedAd();
@@ -703,7 +765,7 @@ void AdsManager::FetchAndCheckRewardedAd(const std::string& rewardID) {
 
 void AdsManager::RequestRewardedAd() {
     debug("Rewarded Ad Load Request-Enter");
-    if (!isPrimaryInitialized || !show_rewarded_ad || Only_One_Rewarded_Ad_Req_Allow) return;
+    if (!isPrimaryInitialized || consentWithdrawn || !show_rewarded_ad || Only_One_Rewarded_Ad_Req_Allow) return;
     platform::PrimaryAdNetwork* network = primary();
     if (!network) return;
     Only_One_Rewarded_Ad_Req_Allow = true;
@@ -747,11 +809,11 @@ Routine AdsManager::ShowRewardedAd() {
     // Always the whole wait, even when the ad has loaded sooner.
     co_await WaitForSecondsRealtime{7.5f};
     platform::SecondaryAdNetwork* network = world().service<platform::SecondaryAdNetwork>();
-    if (rewardedAd && rewardedAd->can_show_ad()) {
+    if (!consentWithdrawn && rewardedAd && rewardedAd->can_show_ad()) {
         showAppOpenAd = false;
         rewardedAd->show([this](const platform::Reward&) { grant_reward(); });
         debug("ShowRewarded Ad");
-    } else if (isSecondaryRewardedLoaded && network) {
+    } else if (!consentWithdrawn && isSecondaryRewardedLoaded && network) {
         showAppOpenAd = false;
         network->show(secondaryRewardedId, this);
     } else {
@@ -829,6 +891,7 @@ void AdsManager::reflect(scene::Reflector<AdsManager>& r) {
     });
     r.op("PrivacyPolicy", &AdsManager::PrivacyPolicy);
     r.op("MoreGames", &AdsManager::MoreGames);
+    r.op("PrivacyOptions", &AdsManager::PrivacyOptions);
     r.op("RequestInterstitial", &AdsManager::RequestInterstitial);
     r.op("ShowInterstitial", &AdsManager::ShowInterstitial);
     r.op("ShowAppOpenAd", &AdsManager::ShowAppOpenAd);

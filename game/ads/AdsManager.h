@@ -157,6 +157,14 @@ public:
     void LogEventInGame(const std::string& Log1);
     void LogEvent(const std::string& logEvent);
 
+    // --- the player's privacy choice ------------------------------------------------------
+    // Shows the consent form again. Its answer counts at once: consenting starts the networks
+    // (or their requests again); withdrawing stops every request and show, and takes the
+    // banner and MREC off the screen.
+    void PrivacyOptions();
+    // The player withdrew consent in this launch.
+    bool consentWithdrawn = false;
+
     // --- links ----------------------------------------------------------------------------
     void RateUs();
     void PrivacyPolicy();
@@ -221,6 +229,8 @@ public:
 private:
     void InitializeAdsConsent();
     void OnConsentGathered(const std::optional<std::string>& error);
+    void OnPrivacyChoice(const std::optional<std::string>& error);
+    void withdraw_ads();
     void OnAppStateChanged(platform::AppState state);
     void LoadSecondaryInterstitial();
     void LoadSecondaryRewarded();

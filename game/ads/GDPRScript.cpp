@@ -59,7 +59,7 @@ void GDPRScript::GatherConsent(Completion onComplete) {
     request.debug_settings.geography = platform::DebugGeography::EEA;
     request.debug_settings.test_device_hashed_ids = {consent->settings().test_device_id};
 
-    log_error("{}CanRequestAd-0", consent->can_request_ads() ? "True" : "False");
+    log_debug("{}CanRequestAd-0", consent->can_request_ads() ? "True" : "False");
 
     World* w = &world();
     consent->request_consent_info_update(request, [finish, w](const ConsentResult& updated) {
@@ -73,7 +73,7 @@ void GDPRScript::GatherConsent(Completion onComplete) {
             return;
         }
         if (service->can_request_ads()) {
-            log_error("Can-Request-Ad-FROM GDPR");
+            log_debug("Can-Request-Ad-FROM GDPR");
             (*finish)(std::nullopt);
             return;
         }
@@ -82,10 +82,21 @@ void GDPRScript::GatherConsent(Completion onComplete) {
                 (*finish)(error_text(dismissed));
                 return;
             }
-            log_error("Can-Request-Ad-FROM GDPR-Completeed");
+            log_debug("Can-Request-Ad-FROM GDPR-Completeed");
             (*finish)(std::nullopt);
         });
     });
+}
+
+void GDPRScript::ShowPrivacyOptionsForm(Completion onComplete) {
+    auto finish = std::make_shared<OneCompletion>(OneCompletion{&world(), object().id(), std::move(onComplete)});
+    ConsentService* consent = world().service<ConsentService>();
+    if (!consent) {
+        world().post_for(object().id(), "GDPRScript: no consent service",
+                         [finish] { (*finish)(std::string("no consent service")); });
+        return;
+    }
+    consent->show_privacy_options_form([finish](const ConsentResult& dismissed) { (*finish)(error_text(dismissed)); });
 }
 
 void GDPRScript::reflect(scene::Reflector<GDPRScript>&) {}

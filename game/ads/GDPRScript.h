@@ -28,6 +28,9 @@ public:
     bool CanRequestAd() const;
 
     void GatherConsent(Completion onComplete);
+    // The player's privacy choice: the consent form again, whatever was answered before; the
+    // completion follows the new answer, once, as GatherConsent's does.
+    void ShowPrivacyOptionsForm(Completion onComplete);
 };
 
 }  // namespace lacq::game

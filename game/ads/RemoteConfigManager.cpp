@@ -104,14 +104,14 @@ void RemoteConfigManager::DefaultValues() {
     if (!service) return;
     RuntimePlatform platform = world().application().platform();
     if (platform == RuntimePlatform::IPhone) {
-        log_error("IOS-Enter");
+        log_debug("IOS-Enter");
         for (const RemoteDefault& d : remote_defaults()) defaultValues.emplace_back(std::string("ios_") + d.key, d.value);
     } else if (platform == RuntimePlatform::Android) {
-        log_error("Android-Enter");
+        log_debug("Android-Enter");
         for (const RemoteDefault& d : remote_defaults()) defaultValues.emplace_back(d.key, d.value);
     }
     service->set_defaults_async(defaultValues, object().id(), [this](const platform::Task&) {
-        log_error("LoadDefaultValues");
+        log_debug("LoadDefaultValues");
         if (platform::RemoteConfig* rc = remote_config()) SaveKeysInPref(*rc);
     });
 }
@@ -127,7 +127,7 @@ platform::Task RemoteConfigManager::FetchDataAsync() {
 
 void RemoteConfigManager::FetchComplete(const platform::Task& fetchTask) {
     if (!fetchTask.is_completed()) {
-        log_error("Retrieval hasn't finished.");
+        log_debug("Retrieval hasn't finished.");
         return;
     }
     platform::RemoteConfig* service = remote_config();
@@ -140,7 +140,7 @@ void RemoteConfigManager::FetchComplete(const platform::Task& fetchTask) {
         });
         return;
     }
-    log_error("{} was unsuccessful\n{}: {}", "FetchComplete", "LastFetchStatus",
+    log_debug("{} was unsuccessful\n{}: {}", "FetchComplete", "LastFetchStatus",
               platform::last_fetch_status_name(info.last_fetch_status));
 }
 
@@ -158,7 +158,7 @@ void RemoteConfigManager::ConfigUpdateListenerEventHandler(platform::RemoteConfi
 void RemoteConfigManager::SaveKeysInPref(platform::RemoteConfig& remoteConfig) {
     RuntimePlatform platform = world().application().platform();
     if (platform == RuntimePlatform::Android || platform == RuntimePlatform::IPhone) {
-        if (platform == RuntimePlatform::Android) log_error("Android-Enter-Save");
+        if (platform == RuntimePlatform::Android) log_debug("Android-Enter-Save");
         const std::string prefix = platform == RuntimePlatform::IPhone ? "ios_" : "";
         PrefStore& prefs = world().prefs();
         for (const char* key : kShowFlags) prefs.set_string(key, remoteConfig.get_string(prefix + key));

@@ -41,6 +41,9 @@ void RateUs() {
 void PrivacyPolicy() {
     if (AdsManager* ads = live("PrivacyPolicy")) ads->PrivacyPolicy();
 }
+void PrivacyOptions() {
+    if (AdsManager* ads = live("PrivacyOptions")) ads->PrivacyOptions();
+}
 void MoreGames() {
     if (AdsManager* ads = live("MoreGames")) ads->MoreGames();
 }

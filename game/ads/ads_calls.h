@@ -16,6 +16,8 @@ void HideBanner();
 void ShowAppOpenAd();
 void RateUs();
 void PrivacyPolicy();
+// The consent form again, so the player can consent or withdraw.
+void PrivacyOptions();
 void MoreGames();
 // A rewarded attempt for `rewardID`; the reward shows as AdsManager::userGrantedReward in the
 // frame it is earned (RewardedAdButton watches for it).

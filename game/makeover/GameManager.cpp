@@ -146,8 +146,11 @@ void GameManager::footersliderSelection(int no) {
         show(tutSkinSlider, true);
     }
     if (SoundManager* s = sounds()) s->objectclip();
+    // The open panel's tab closes it again (the guided makeover keeps its panel open).
+    SceneObject* panel = at(footerslider, no);
+    bool close = tut != 0 && panel && panel->active_self();
     show_all(footerslider, false);
-    show(at(footerslider, no), true);
+    show(panel, !close);
 }
 
 void GameManager::gotoCanvas() {
@@ -325,6 +328,37 @@ void GameManager::apply_Nobtn() {
     for (const ObjectList* list : {&pattrendesgin, &nailart, &footerslider, &naildesginsimg, &nailcolor, &stickerpanels,
                                    &stonepanel})
         show_all(*list, false);
+}
+
+void GameManager::applyallclose() {
+    if (SoundManager* s = sounds()) s->ButtonSoundClip();
+    show(applyallconatiner, false);
+}
+
+void GameManager::closeupBack() {
+    if (SoundManager* s = sounds()) s->ButtonSoundClip();
+    show(applyallconatiner, false);
+    show(maincanvas, true);
+    show(secondCanvas, false);
+    pattrencheck = nailarts = stickercheckk = stonechecks = nailcolorcheckk = false;
+    if (TintaroManager* t = tintaro()) t->scratchAllow = false;
+    int k = world().prefs().get_int("fingerclick");
+    if (k >= 0 && k < kFingers) show(at(touchingfinger, k), true);
+}
+
+void GameManager::backPressed() {
+    if (tut == 0) return;
+    if (secondCanvas && secondCanvas->active_self()) {
+        closeupBack();
+        return;
+    }
+    for (const Ref<SceneObject>& panel : footerslider)
+        if (panel && panel->active_self()) {
+            if (SoundManager* s = sounds()) s->ButtonSoundClip();
+            show_all(footerslider, false);
+            return;
+        }
+    if (pressedCounter == 1) settingBtnPressed();
 }
 
 void GameManager::welcomepnalok() {
@@ -688,6 +722,9 @@ void GameManager::reflect(scene::Reflector<GameManager>& r) {
     r.op("applyallpanel", &GameManager::applyallpanel);
     r.op("apply_yesbtn", &GameManager::apply_yesbtn);
     r.op("apply_Nobtn", &GameManager::apply_Nobtn);
+    r.op("applyallclose", &GameManager::applyallclose);
+    r.op("closeupBack", &GameManager::closeupBack);
+    r.op("backPressed", &GameManager::backPressed);
     r.op("ringbtn", &GameManager::ringbtn);
     r.op("ringPanel", &GameManager::ringPanel);
     r.op("returnRingsets", &GameManager::returnRingsets);

@@ -165,6 +165,16 @@ public:
     void applyallpanel();
     void apply_yesbtn();
     void apply_Nobtn();
+    // Closes the apply-to-all question and stays on the close-up.
+    void applyallclose();
+    // The close-up's back: to the whole hand without finishing the finger, which stays open to
+    // a tap and carries nothing chosen on the close-up.
+    void closeupBack();
+
+    // The back key on the scene's own views, the top-most first: the close-up (its back), an
+    // open footer panel, the in-game menu. The guided first makeover leads on by itself, so
+    // the key does nothing there; the overlays' panels take the key with their own buttons.
+    void backPressed();
 
     // Rings.
     void ringbtn(int r);

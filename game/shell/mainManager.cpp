@@ -19,6 +19,7 @@ void mainManager::reflect(scene::Reflector<mainManager>& r) {
     r.field("loadingpanel", &mainManager::loadingpanel);
     r.op("playbtn", &mainManager::playbtn);
     r.op("P_policy", &mainManager::P_policy);
+    r.op("privacyChoice", &mainManager::privacyChoice);
     r.op("more", &mainManager::more);
     r.op("rateus", &mainManager::rateus);
     r.op("musicBtnPressed", &mainManager::musicBtnPressed);
@@ -58,6 +59,11 @@ Routine mainManager::showad() {
 void mainManager::P_policy() {
     click_sound(world());
     ads::PrivacyPolicy();
+}
+
+void mainManager::privacyChoice() {
+    click_sound(world());
+    ads::PrivacyOptions();
 }
 
 void mainManager::more() {

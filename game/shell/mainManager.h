@@ -2,7 +2,8 @@
 // The main menu (build index 2). On its first frame it sets the time scale to 1, asks for the
 // banner and an interstitial and applies the mute switch "Image" to the music button and both
 // players. Its operations are the menu's buttons: play (click, the loading panel, 3 s, an
-// interstitial, the makeover scene), privacy policy, more games, rate, music on/off and exit.
+// interstitial, the makeover scene), privacy (the consent form again; the policy is linked from
+// it), more games, rate, music on/off and exit.
 // The menu keeps no state of its own: the mute state lives in the store and on the players.
 
 #include "engine/core/component.h"
@@ -29,6 +30,9 @@ public:
 
     void playbtn();
     void P_policy();
+    // The privacy button: the consent form again (its link leads to the privacy policy), so
+    // the player can give or withdraw consent as easily.
+    void privacyChoice();
     void more();
     void rateus();
     void musicBtnPressed();

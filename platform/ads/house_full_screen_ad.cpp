@@ -7,6 +7,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/texture.h"
+#include "engine/ui/back_key.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -92,6 +93,9 @@ void HouseFullScreenAd::build() {
     SceneObject& backdrop = w.create("Backdrop", &root);
     backdrop.add<ui::RectTransform>().set_stretch();
     backdrop.add<ui::Image>().color = {0, 0, 0, 1};  // takes every tap the creative does not
+    // The back key closes the ad once its close button shows, as a tap on it does; until then
+    // it does nothing, and nothing under the ad hears it.
+    root.add<ui::BackKey>();
 
     SceneObject& creative = element(w, root, "Creative", {0.5f, 0.5f}, kReference, {}, {0.5f, 0.5f});
     m_creative = &creative.add<ui::Image>();
@@ -117,6 +121,7 @@ void HouseFullScreenAd::build() {
     m_close->sprite = pill_sprite(*runtime, kDisc);
     m_close->color = kShade;
     close_button.add<ui::Button>().on_click().subscribe([this] { close(); });
+    close_button.add<ui::BackKey>();
     for (int i = 0; i < 2; ++i) {
         SceneObject& bar = element(w, close_button, "Bar" + std::to_string(i), {0.5f, 0.5f}, {48, 8}, {}, {0.5f, 0.5f});
         bar.transform().set_local_rotation(i == 0 ? 45.0f : -45.0f);

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/sprite_library.h"
+#include "engine/ui/back_key.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -80,6 +81,8 @@ ConsentForm& ConsentForm::create(World& world, ConsentFormActions actions) {
     root.add<ui::Canvas>().sort_order = kSortOrder;
     world.keep_alive(root);
     ConsentForm& form = root.add<ConsentForm>();
+    // The form wants an answer: the back key does nothing while it is up, nor behind it.
+    root.add<ui::BackKey>();
     form.m_actions = std::move(actions);
 
     // Covers the whole screen, whatever its shape, and takes every tap the card does not.

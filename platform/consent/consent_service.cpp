@@ -97,6 +97,35 @@ void take_answer(const std::weak_ptr<State>& weak, ConsentAnswer answer) {
     finish_form(*s, std::nullopt);
 }
 
+// Puts the form on screen; its answer goes through take_answer, then `on_dismissed`.
+void show_form(const std::shared_ptr<State>& state, Completion on_dismissed) {
+    State& s = *state;
+    if (!s.world.system<ui::EventSystem>() || !s.world.system<ui::UiRenderer>()) {
+        log_error("consent: the consent form is needed, but there is no user interface to show it on");
+        complete_later(s.world, std::move(on_dismissed),
+                       error(ConsentErrorCode::FormUnavailable, "no user interface to show the consent form on"));
+        return;
+    }
+    std::weak_ptr<State> weak = state;
+    ConsentFormActions actions;
+    actions.consent = [weak] { take_answer(weak, ConsentAnswer::Consent); };
+    actions.refuse = [weak] { take_answer(weak, ConsentAnswer::Refusal); };
+    actions.open_privacy = [weak] {
+        auto st = weak.lock();
+        if (!st) return;
+        if (st->open_link) st->open_link(st->settings.privacy_url);
+        else log_info("consent: privacy page {} (no link opener attached)", st->settings.privacy_url);
+    };
+    actions.closed = [weak] {
+        auto st = weak.lock();
+        if (!st || st->form == 0) return;
+        log_warning("consent: the consent form went away without an answer");
+        finish_form(*st, error(ConsentErrorCode::FormClosed, "the consent form was closed without an answer"));
+    };
+    s.form_done = std::move(on_dismissed);
+    s.form = ConsentForm::create(s.world, std::move(actions)).object().id();
+}
+
 }  // namespace
 
 ConsentService::ConsentService(World& world, ConsentSettings settings, LinkOpener open_link) {
@@ -156,30 +185,18 @@ void ConsentService::load_and_show_consent_form_if_required(Completion on_dismis
         complete_later(s.world, std::move(on_dismissed), std::nullopt);
         return;
     }
-    if (!s.world.system<ui::EventSystem>() || !s.world.system<ui::UiRenderer>()) {
-        log_error("consent: the consent form is required, but there is no user interface to show it on");
+    show_form(m_state, std::move(on_dismissed));
+}
+
+void ConsentService::show_privacy_options_form(Completion on_dismissed) {
+    State& s = *m_state;
+    if (s.form != 0) {
         complete_later(s.world, std::move(on_dismissed),
-                       error(ConsentErrorCode::FormUnavailable, "no user interface to show the consent form on"));
+                       error(ConsentErrorCode::FormAlreadyShowing, "a consent form is already showing"));
         return;
     }
-    std::weak_ptr<State> weak = m_state;
-    ConsentFormActions actions;
-    actions.consent = [weak] { take_answer(weak, ConsentAnswer::Consent); };
-    actions.refuse = [weak] { take_answer(weak, ConsentAnswer::Refusal); };
-    actions.open_privacy = [weak] {
-        auto st = weak.lock();
-        if (!st) return;
-        if (st->open_link) st->open_link(st->settings.privacy_url);
-        else log_info("consent: privacy page {} (no link opener attached)", st->settings.privacy_url);
-    };
-    actions.closed = [weak] {
-        auto st = weak.lock();
-        if (!st || st->form == 0) return;
-        log_warning("consent: the consent form went away without an answer");
-        finish_form(*st, error(ConsentErrorCode::FormClosed, "the consent form was closed without an answer"));
-    };
-    s.form_done = std::move(on_dismissed);
-    s.form = ConsentForm::create(s.world, std::move(actions)).object().id();
+    log_info("consent: the player opened the privacy choice (status {})", consent_status_name(s.status));
+    show_form(m_state, std::move(on_dismissed));
 }
 
 }  // namespace lacq::platform

@@ -56,6 +56,12 @@ public:
     // on (no UI event system or renderer in the world), with FormUnavailable.
     void load_and_show_consent_form_if_required(Completion on_dismissed);
 
+    // The player's privacy choice: shows the form whatever the status, so an answer given
+    // before can be changed (consent, or withdraw it with "no thanks"). The answer takes effect
+    // at once and is stored as any other; `on_dismissed` follows it. Fails as above with a form
+    // on screen or no user interface.
+    void show_privacy_options_form(Completion on_dismissed);
+
     bool is_form_showing() const;
     const ConsentSettings& settings() const;
     // The answer's file, or empty when there is no data folder.

@@ -74,14 +74,14 @@ TEST_F(AppOpenTest, ForegroundRequestsOnlyWhileTheGateIsOpen) {
     app.set_paused(false);
     EXPECT_TRUE(log_has(first, "App State changed to : Background"));
     EXPECT_TRUE(log_has(first, "App State changed to : Foreground"));
-    EXPECT_EQ(log_count(first, "ERROR: AppOpenAd-Request To Load"), 0);
+    EXPECT_EQ(log_count(first, "DEBUG: AppOpenAd-Request To Load"), 0);
     run_for(6.2);
     ASSERT_TRUE(ad_on_screen());
     frames(1);
     // On screen: none either.
     first = Log::line_count();
     ads->RequestAppOpenAd();
-    EXPECT_EQ(log_count(first, "ERROR: AppOpenAd-Request To Load"), 0);
+    EXPECT_EQ(log_count(first, "DEBUG: AppOpenAd-Request To Load"), 0);
     close_ad();
     run_for(3.1);  // the app-open ad's own permit routine
     // Within three seconds after an interstitial: none.
@@ -94,11 +94,11 @@ TEST_F(AppOpenTest, ForegroundRequestsOnlyWhileTheGateIsOpen) {
     first = Log::line_count();
     app.set_paused(true);
     app.set_paused(false);
-    EXPECT_EQ(log_count(first, "ERROR: AppOpenAd-Request To Load"), 0);
+    EXPECT_EQ(log_count(first, "DEBUG: AppOpenAd-Request To Load"), 0);
     run_for(2.2);
     app.set_paused(true);
     app.set_paused(false);
-    EXPECT_EQ(log_count(first, "ERROR: AppOpenAd-Request To Load"), 1);
+    EXPECT_EQ(log_count(first, "DEBUG: AppOpenAd-Request To Load"), 1);
 }
 
 TEST_F(AppOpenTest, ASlowAdWaitsForTheNextRequest) {
@@ -131,7 +131,7 @@ TEST_F(AppOpenTest, ClosingAnOlderAdKeepsTheGateShutWhileANewerLoadIsInFlight) {
     EXPECT_TRUE(ads->Only_One_AppOpen_Ad_Req_Allow) << "the newer load has not answered yet";
     size_t first = Log::line_count();
     ads->RequestAppOpenAd();
-    EXPECT_EQ(log_count(first, "ERROR: AppOpenAd-Request To Load"), 0);
+    EXPECT_EQ(log_count(first, "DEBUG: AppOpenAd-Request To Load"), 0);
     ASSERT_TRUE(run_until([&] { return !ads->Only_One_AppOpen_Ad_Req_Allow; }, 3));
     EXPECT_TRUE(ads->appOpenAd);
 }

@@ -88,10 +88,10 @@ TEST(AdsManagerEndToEnd, ConsentAppOpenBannerInterstitialAndRewardedThroughTheDr
     });
     ASSERT_GE(run.answers.size(), 2u);
     EXPECT_EQ(run.answers[run.answers.size() - 3].value("activeInHierarchy", false), true) << "the hint is shown";
-    for (const char* line : {"ERROR: Primary ad network consent status: Obtained", "show app open",
-                             "APP OPEN AD IS FULL SCREEN CONTENT CLOSED", "ERROR: Banner Ad Show",
-                             "ERROR: Show Interstitial_1", "ERROR: Interstitial Ad closed", "REWARDED AD LOADED",
-                             "ERROR: ShowRewarded Ad", "reward granted: hint"})
+    for (const char* line : {"DEBUG: Primary ad network consent status: Obtained", "show app open",
+                             "APP OPEN AD IS FULL SCREEN CONTENT CLOSED", "DEBUG: Banner Ad Show",
+                             "DEBUG: Show Interstitial_1", "DEBUG: Interstitial Ad closed", "REWARDED AD LOADED",
+                             "DEBUG: ShowRewarded Ad", "reward granted: hint"})
         EXPECT_TRUE(has_line(run, line)) << line;
     std::ifstream consent(dir.file("data") + "/consent.json");
     EXPECT_TRUE(consent.good());
@@ -112,7 +112,7 @@ TEST(AdsManagerEndToEnd, NoRewardedAdFlashesTheNoAdPanel) {
     ASSERT_EQ(run.answers.size(), 8u);
     EXPECT_EQ(run.answers[4].value("activeInHierarchy", false), true);
     EXPECT_EQ(run.answers[6].value("activeInHierarchy", true), false);
-    EXPECT_TRUE(has_line(run, "ERROR: ShowRewarded Ad Not Available"));
+    EXPECT_TRUE(has_line(run, "DEBUG: ShowRewarded Ad Not Available"));
 }
 
 }  // namespace

@@ -88,12 +88,12 @@ TEST_F(RewardedTest, ASecondCallWhileLoadingOnlyTakesTheRewardId) {
     ads->FetchAndCheckRewardedAd("hint");
     ads->FetchAndCheckRewardedAd("coins");
     EXPECT_EQ(ads->sName, "coins");
-    EXPECT_EQ(log_count(first, "ERROR: Rewarded Ad Load Request"), 1);
+    EXPECT_EQ(log_count(first, "DEBUG: Rewarded Ad Load Request"), 1);
     run_for(2.1);
     EXPECT_FALSE(ads->Only_One_Rewarded_Ad_Req_Allow);
     // Once the load has ended, a second call loads again with a routine of its own.
     ads->FetchAndCheckRewardedAd("hint");
-    EXPECT_EQ(log_count(first, "ERROR: Rewarded Ad Load Request"), 2);
+    EXPECT_EQ(log_count(first, "DEBUG: Rewarded Ad Load Request"), 2);
 }
 
 TEST_F(RewardedTest, SwitchedOffShowsTheNoAdPanelAtOnceAndLoadsNoSecondary) {

@@ -104,11 +104,11 @@ protected:
         }
 
         // Loads in flight, from the manager's own lines (it runs with IsDebuging).
-        static const char* const kStarts[] = {"ERROR: Interstitial load to request", "ERROR: Rewarded Ad Load Request",
-                                              "ERROR: AppOpenAd-Request To Load"};
-        static const char* const kAnswers[3][2] = {{"ERROR: Interstitial Ad Loaded", "ERROR: Interstitial Ad Fail To Load"},
-                                                   {"ERROR: Rewarded Ad Loaded", "ERROR: Rewarded Ad Failed To Load"},
-                                                   {"ERROR: AppOpenAd-Loaded", "ERROR: AppOpenAd-Fail To Load"}};
+        static const char* const kStarts[] = {"DEBUG: Interstitial load to request", "DEBUG: Rewarded Ad Load Request",
+                                              "DEBUG: AppOpenAd-Request To Load"};
+        static const char* const kAnswers[3][2] = {{"DEBUG: Interstitial Ad Loaded", "DEBUG: Interstitial Ad Fail To Load"},
+                                                   {"DEBUG: Rewarded Ad Loaded", "DEBUG: Rewarded Ad Failed To Load"},
+                                                   {"DEBUG: AppOpenAd-Loaded", "DEBUG: AppOpenAd-Fail To Load"}};
         for (const std::string& line : Log::lines_since(w.log_next, &w.log_next)) {
             for (int f = 0; f < 3; ++f) {
                 if (line == kStarts[f]) ++w.in_flight[f];

@@ -28,12 +28,12 @@ TEST_F(StartUpTest, ReturningUserStartsBothNetworksOnTheFirstFrameAndAgainAfterT
     EXPECT_TRUE(world().application().keep_awake());
     frames(1);
     // Consent stored earlier: the networks start before the refresh has answered.
-    EXPECT_EQ(log_count(first, "ERROR: InitializeSDK-FROMAdsManager"), 1);
-    EXPECT_TRUE(log_has(first, "ERROR: TrueCanRequestAd-0"));
+    EXPECT_EQ(log_count(first, "DEBUG: InitializeSDK-FROMAdsManager"), 1);
+    EXPECT_TRUE(log_has(first, "DEBUG: TrueCanRequestAd-0"));
     ASSERT_TRUE(run_until([&] { return ads->isPrimaryInitialized; }));
     run_for(1.0);
-    EXPECT_TRUE(log_has(first, "ERROR: Primary ad network consent status: Obtained"));
-    EXPECT_TRUE(log_has(first, "ERROR: Adapter: com.lacqueria.houseads.HouseAdapter is initialized."));
+    EXPECT_TRUE(log_has(first, "DEBUG: Primary ad network consent status: Obtained"));
+    EXPECT_TRUE(log_has(first, "DEBUG: Adapter: com.lacqueria.houseads.HouseAdapter is initialized."));
     EXPECT_TRUE(world().service<platform::SecondaryAdNetwork>()->is_initialized());
     // The requests the ready network schedules: an interstitial and the banner (hidden, since
     // nobody asked to show it); both secondary placements.
@@ -56,12 +56,12 @@ TEST_F(StartUpTest, FirstLaunchWaitsForTheFormAndStartsTheNetworksOnConsent) {
     EXPECT_TRUE(world().service<platform::ConsentService>()->is_form_showing());
     EXPECT_FALSE(ads->isPrimaryInitialized);
     EXPECT_FALSE(world().service<platform::SecondaryAdNetwork>()->is_initialized());
-    EXPECT_EQ(log_count(first, "ERROR: InitializeSDK-FROMAdsManager"), 0);
+    EXPECT_EQ(log_count(first, "DEBUG: InitializeSDK-FROMAdsManager"), 0);
     // The form takes the game's taps meanwhile.
     tap("ConsentForm/ConsentCard/consentAccept");
     ASSERT_TRUE(run_until([&] { return ads->isPrimaryInitialized; }));
-    EXPECT_TRUE(log_has(first, "ERROR: Can-Request-Ad-FROM GDPR-Completeed"));
-    EXPECT_TRUE(log_has(first, "ERROR: Primary ad network consent status: Obtained"));
+    EXPECT_TRUE(log_has(first, "DEBUG: Can-Request-Ad-FROM GDPR-Completeed"));
+    EXPECT_TRUE(log_has(first, "DEBUG: Primary ad network consent status: Obtained"));
 }
 
 TEST_F(StartUpTest, RefusedConsentStartsNoNetworkAndEveryAdOperationRefusesQuietly) {
@@ -129,7 +129,7 @@ TEST_F(StartUpTest, ConsentErrorIsReportedAndTheNetworksStillStartWhenAllowed) {
     ASSERT_TRUE(error.has_value());
     tap("ConsentForm/ConsentCard/consentAccept");
     run_for(0.5);
-    EXPECT_TRUE(log_has(first, "ERROR: Can-Request-Ad-FROM GDPR-Completeed"));
+    EXPECT_TRUE(log_has(first, "DEBUG: Can-Request-Ad-FROM GDPR-Completeed"));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(run_until([&] { return ads->isPrimaryInitialized; }));
 }
@@ -145,7 +145,7 @@ TEST_F(StartUpTest, EventsAreDroppedBeforeTheAnalyticsCheckAndWrittenAfter) {
     ads->LogEvent("play_pressed");
     ads->LogEventInGame("level_start", "level", "3");
     ads->LogEventInGame("tutorial_done");
-    EXPECT_TRUE(log_has(first, "ERROR: level_startlevel3 (analytics event)"));
+    EXPECT_TRUE(log_has(first, "DEBUG: level_startlevel3 (analytics event)"));
     std::string events = read_file(data() + "/analytics.jsonl");
     EXPECT_EQ(events.find("menu_open"), std::string::npos);
     EXPECT_EQ(events.find("early"), std::string::npos);

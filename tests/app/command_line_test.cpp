@@ -57,6 +57,23 @@ TEST(CommandLineTest, GoodAndBadArguments) {
     EXPECT_EQ(r.options->platform, RuntimePlatform::Other);
 }
 
+// --help explains every option the usage line names, and each of them parses.
+TEST(CommandLineTest, HelpExplainsEveryOption) {
+    std::string usage_line = usage(), text = help();
+    int options = 0;
+    for (size_t at = usage_line.find("[--"); at != std::string::npos; at = usage_line.find("[--", at + 1)) {
+        std::string name = usage_line.substr(at + 1, usage_line.find_first_of(" ]", at) - at - 1);
+        ++options;
+        EXPECT_NE(text.find("\n  " + name + " "), std::string::npos) << name << " is not explained";
+    }
+    EXPECT_EQ(options, 15);
+    const char* argv[] = {"lacqueria", "--verbose", "--help"};
+    ParseResult r = parse_command_line(3, argv);
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_TRUE(r.options->verbose);
+    EXPECT_TRUE(r.options->help);
+}
+
 TEST(GameProcessTest, BadOptionGivesOneUsageErrorAndStatusTwo) {
     auto r = run_game({"--frames", "many"});
     EXPECT_EQ(r.exit_code, 2);

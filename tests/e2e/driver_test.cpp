@@ -225,6 +225,10 @@ TEST(DriverTest, DemoScriptWalksTheFlowTheSameWayEveryTime) {
         test::TempDir data;
         auto r = test::run_game({"--headless", "--script", script, "--data-dir", data.path().string()});
         ASSERT_EQ(r.exit_code, 0) << r.err;
+        // A normal run labels nothing an error; its diagnostics are debug lines, in log.txt.
+        EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("DEBUG: "), std::string::npos);
+        EXPECT_NE(test::read_text(data.path() / "log.txt").find("DEBUG: Banner Ad loaded"), std::string::npos);
         std::vector<int> scenes;
         std::vector<std::string> hit;
         for (const json& a : answers_of(r)) {
@@ -246,6 +250,29 @@ TEST(DriverTest, DemoScriptWalksTheFlowTheSameWayEveryTime) {
         out = r.out;
     }
     EXPECT_EQ(outputs[0], outputs[1]);
+}
+
+// A script stops at its first refused command with one line saying where, and why when the
+// data folder was played in before; commands from standard input go on after a refusal.
+TEST(DriverTest, AScriptStopsAtItsFirstRefusalAndSaysWhere) {
+    test::TempDir data;
+    std::string script = data.file("script.jsonl");
+    std::ofstream(script) << R"({"cmd":"frames","n":1})" "\n\n" R"({"cmd":"tap","path":"nosuch"})" "\n"
+                          << R"({"cmd":"frames","n":1})" "\n";
+    std::string dir = data.file("game");
+    for (bool used : {false, true}) {
+        SCOPED_TRACE(used ? "a used data folder" : "a fresh data folder");
+        auto r = test::run_game({"--headless", "--script", script, "--data-dir", dir});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(test::split_lines(r.out).size(), 2u) << r.out;
+        std::string said = script + " line 3 was refused, so the script stops there";
+        EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("was played in before") != std::string::npos, used) << r.err;
+    }
+    auto driven = test::run_game({"--headless", "--drive", "--data-dir", dir}, lines_of({R"({"cmd":"tap","path":"nosuch"})",
+                                                                                    R"({"cmd":"frames","n":1})"}));
+    EXPECT_EQ(driven.exit_code, 0);
+    EXPECT_EQ(test::split_lines(driven.out).size(), 2u) << driven.out;
 }
 
 // Fields and operations by name through the same tables the scene files use, and scene loads
@@ -292,7 +319,7 @@ TEST(DriverTest, CallGetAndLoadReachTheScenesByName) {
 TEST(DriverTest, CheckScenesNamesEveryFault) {
     auto clean = test::run_game({"--check-scenes"});
     EXPECT_EQ(clean.exit_code, 0) << clean.out;
-    EXPECT_EQ(clean.out, "");
+    EXPECT_EQ(clean.out, "17 scene files (6 scenes, 11 prefabs), no faults\n");
 
     test::TempDir dir;
     std::string bad = dir.file("bad.json");

@@ -109,7 +109,7 @@ TEST_F(FlowTest, TheLinkButtonsClickAndCallTheirAdManagerOperations) {
         const char* button;
         const char* call;
     };
-    const Case cases[] = {{"P_policy", "PrivacyPolicy"}, {"more", "MoreGames"}};
+    const Case cases[] = {{"P_policy", "PrivacyOptions"}, {"more", "MoreGames"}};
     reach_menu();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);

@@ -105,10 +105,11 @@ TEST(MakeoverEndToEnd, EveryItemOfEveryFooterPanelTakesItsOwnTap) {
     for (int k = 0; k < 5; ++k) {
         auto [op, count] = panels[k];
         std::string panel = "maincanvas/footer/footerslider" + std::to_string(k) + "/";
+        // The tab opens the panel; each choice may change the hand, and the panel stays open for
+        // the next item.
+        steps.push_back(step(tap("footersliderSelection_" + std::to_string(k))));
         for (int i = 0; i < count; ++i) {
-            // Each choice may change the hand; the panel stays open for the next item.
             std::string item = std::string(op) + "_" + std::to_string(i);
-            steps.push_back(step(tap("footersliderSelection_" + std::to_string(k))));
             steps.push_back(step(tap(item), hit(panel + item)));
         }
     }

@@ -21,7 +21,7 @@ using platform::RemoteConfigSettings;
 using test::LogCapture;
 using test::step_until;
 
-constexpr const char* kFetchFailed = "ERROR: FetchComplete was unsuccessful\nLastFetchStatus: Failure";
+constexpr const char* kFetchFailed = "DEBUG: FetchComplete was unsuccessful\nLastFetchStatus: Failure";
 constexpr const char* kLoaded = "Remote data loaded and ready for use. Last fetch time ";
 
 const char* const kTextKeys[] = {"show_banner_ad", "show_appopen_ad", "show_mrec_ad", "show_interstitial_ad",
@@ -135,8 +135,8 @@ TEST_F(RemoteConfigManagerTest, FirstLaunchWithoutNetworkCopiesTheDefaultsAndNot
     std::vector<std::string> ours;
     for (const std::string& line : log.lines())
         if (line.find("remote config:") == std::string::npos) ours.push_back(line);
-    EXPECT_EQ(ours, (std::vector<std::string>{"ERROR: Android-Enter", "Fetching data...", "ERROR: LoadDefaultValues",
-                                              "ERROR: Android-Enter-Save", "FirstTimeEnter", "0attemp",
+    EXPECT_EQ(ours, (std::vector<std::string>{"DEBUG: Android-Enter", "Fetching data...", "DEBUG: LoadDefaultValues",
+                                              "DEBUG: Android-Enter-Save", "FirstTimeEnter", "0attemp",
                                               kFetchFailed}))
         << log.all();
 }
@@ -246,7 +246,7 @@ TEST_F(RemoteConfigManagerTest, OnIosTheServiceIsAskedForTheIosNamesAndThePlainN
     EXPECT_FALSE(launch.ads->show_banner_ad);
     for (auto& [key, value] : launch.manager->defaultValues) EXPECT_EQ(key.rfind("ios_", 0), 0u) << key;
     EXPECT_EQ(launch.service->all_values().count("show_mrec_ad"), 0u) << "a plain default on iOS";
-    EXPECT_EQ(log.count_exact("ERROR: IOS-Enter"), 1);
+    EXPECT_EQ(log.count_exact("DEBUG: IOS-Enter"), 1);
     EXPECT_EQ(log.count_containing("Android-Enter"), 0);
 }
 

@@ -229,10 +229,12 @@ def choose(s, tab, item, shot=None):
         s.shot(s.name(shot))
 
 
-def ring(s, design, finger):
-    """A ring design from the ring panel, then the marker of the finger to wear it."""
-    s.tap("footersliderSelection_4")
-    s.frames(10)
+def ring(s, design, finger, panel_open=False):
+    """A ring design from the ring panel, then the marker of the finger to wear it. The panel's
+    tab opens the panel, and closes it again when it is already open."""
+    if not panel_open:
+        s.tap("footersliderSelection_4")
+        s.frames(10)
     s.tap(f"ringbtn_{design}")
     s.frames(10)
     counted(s)
@@ -323,7 +325,7 @@ def demo_makeover(s, choices):
     tab, item, shot = choices["nails"]
     choose(s, tab, item, shot)
     ring(s, 1, 2)
-    ring(s, 2, 0)
+    ring(s, 2, 0, panel_open=True)
     s.shot(s.name("rings"))
     # The thumb alone, finished by the apply button.
     paint(s, 0, "color3", "mid_rub")

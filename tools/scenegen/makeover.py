@@ -169,6 +169,12 @@ def button(*bindings):
     return {"type": "Button", "on_click": [dict(b) for b in bindings]}
 
 
+# The back key (Escape, a phone's back key) goes to the top-most BackKey on screen: on a button it
+# clicks the button, otherwise it runs the bindings given (none: it only takes the press).
+def back_key(*bindings):
+    return {"type": "BackKey", "on_back": [dict(b) for b in bindings]} if bindings else {"type": "BackKey"}
+
+
 def call(op, arg=None, target="GameManager"):
     b = {"target": target, "op": op}
     if arg is not None:
@@ -708,34 +714,36 @@ def overlay(name, card_obj=None, extra=None):
 
 def overlays_canvas():
     welcome = overlay("welcomepanel", card("strtpnel", "panel/welcome", 900, 1000, [
-        obj("welcomepnalok", at(0, -430, 360, 160), [image("ui/btn_ok", raycast=True), button(call("welcomepnalok"))]),
+        obj("welcomepnalok", at(0, -430, 360, 160), [image("ui/btn_ok", raycast=True), button(call("welcomepnalok")), back_key()]),
     ]))
     ending = overlay("tutorialEndingContainer", card("tutorialEndingPanel", "panel/tutorial_end", 880, 900, [
         obj("words", at(0, -210, 700, 110), [text("Your first nail is done!", 48)]),
-        obj("EndTutorial", at(0, -360, 360, 160), [image("ui/btn_ok", raycast=True), button(call("EndTutorial"))]),
+        obj("EndTutorial", at(0, -360, 360, 160), [image("ui/btn_ok", raycast=True), button(call("EndTutorial")), back_key()]),
     ]))
     # The card's heading and picture ask the question; its two answers sit under the picture.
     apply_all = overlay("applyallconatiner", card("applyallcard", "panel/apply_all", 880, 640, [
         obj("apply_yesbtn", at(-200, -232, 300, 114), [image("ui/btn_yes", raycast=True), button(call("apply_yesbtn"))]),
         obj("apply_Nobtn", at(200, -232, 300, 114), [image("ui/btn_no", raycast=True), button(call("apply_Nobtn"))]),
     ]))
+    # The back key only closes the question: the close-up stays, its choices untouched.
+    apply_all["children"][0]["components"].append(back_key(call("applyallclose")))
     unlock = overlay("unlockpanel", card("unlockcard", "panel/unlock", 900, 1100, [
         obj("panelimg", at(0, 80, 300, 300), [image("thumb/skin2")]),
         obj("words", at(0, -250, 760, 110), [text("You unlocked a new item!", 48)]),
-        obj("unlockok", at(0, -420, 360, 160), [image("ui/btn_ok", raycast=True), button(call("unlockok"))]),
+        obj("unlockok", at(0, -420, 360, 160), [image("ui/btn_ok", raycast=True), button(call("unlockok")), back_key()]),
     ]))
     # The captured hand fills the card's frame (the screen's shape, letterboxed); under it, save
     # to the gallery and go on to the unlock panel.
     picture = overlay("screenshotpanel", card("picturecard", "panel/picture", 1000, 1560, [
         obj("capimg", at(0, 60, 790, 990), [image(None, preserve=True)]),
         obj("shareBtn", at(-215, -612, 390, 144), [image("ui/btn_save", raycast=True), button(call("shareBtn"), call("LogEventInGame", "picture_saved", target={"persistent": "AdsManager"}))]),
-        obj("sharetohome", at(215, -612, 390, 144), [image("ui/btn_next", raycast=True), button(call("sharetohome"))]),
+        obj("sharetohome", at(215, -612, 390, 144), [image("ui/btn_next", raycast=True), button(call("sharetohome")), back_key()]),
     ], y=SCREEN_H / 2 + 60))
     waiting = obj("waitingscreen", {"stretch": 0}, [
-        image("panel/waiting", raycast=True),
+        image("panel/waiting", raycast=True), back_key(),
         {"type": "TweenAnimation", "settings": {"type": "Fade", "from": [0, 0, 0], "to": [1, 0, 0], "duration": 0.2}}],
         active=False)
-    loading = obj("loading", {"stretch": 0}, [image("panel/loading", raycast=True)], active=False)
+    loading = obj("loading", {"stretch": 0}, [image("panel/loading", raycast=True), back_key()], active=False)
     # The unlock panel opens over the picture panel, the waiting overlay over both.
     children = [welcome, ending, apply_all, picture, unlock, waiting, loading]
     return obj("overlays", None, [{"type": "Canvas", "sort_order": 20}], children)
@@ -831,7 +839,8 @@ def scene():
                                    {"type": "MusicManager", "songs": ["music_background", "music_stopwatch"],
                                     "currentSong": 0}]),
         obj("SoundManager", None, [{"type": "AudioPlayer"}, dict({"type": "SoundManager"}, **SOUNDS)]),
-        obj("GameManager", None, [game_manager()]),
+        # The back key of the scene's own views: the close-up, the footer's panel, the menu.
+        obj("GameManager", None, [game_manager(), back_key(call("backPressed"))]),
         obj("S_Canvas", None, [sub_manager()]),
         tintaro(),
         main_canvas(),
