@@ -221,7 +221,13 @@ void GameManager::fingersclick(int finger) {
     }
     for (const ObjectList* list : {&stickerpanels, &pattrendesgin, &nailcolor, &nailart, &stonepanel}) show_all(*list, true);
     int skin = world().prefs().get_int("skintone");
-    if (in_lists("fingersclick", skin, {&fingerskin})) show(at(fingerskin, skin), true);
+    if (in_lists("fingersclick", skin, {&fingerskin})) {
+        SceneObject* finger_picture = at(fingerskin, skin);
+        show(finger_picture, true);
+        // The tutorial's close-up shows the same finger as the hand.
+        if (finger_picture && tutfinger)
+            if (auto* image = finger_picture->get<ui::Image>()) set_sprite(tutfinger, image->sprite);
+    }
     if (checking)
         if (TintaroManager* t = tintaro()) t->scratchAllow = false;
     checking = true;
@@ -324,6 +330,11 @@ void GameManager::apply_Nobtn() {
     for (const ObjectList* list : {&pattrendesgin, &nailart, &footerslider, &naildesginsimg, &nailcolor, &stickerpanels,
                                    &stonepanel})
         show_all(*list, false);
+    // Declining loses nothing: the finished fingers show what they carry at once (their slots
+    // kept their state; a finger tap would bring back the same), and every finger, the one
+    // just declined included, can be opened again.
+    for (const ObjectList* list : {&stickerpanels, &pattrendesgin, &nailcolor, &nailart, &stonepanel}) show_all(*list, true);
+    show_all(touchingfinger, true);
 }
 
 void GameManager::welcomepnalok() {
@@ -490,9 +501,15 @@ void GameManager::ringearseall() {
 
 // --- progression ---------------------------------------------------------------------------
 
-void GameManager::skinlock_checking() { refresh_lock_badges(world().prefs(), "skin", skintone_lock, tut == 0); }
+void GameManager::skinlock_checking() {
+    refresh_lock_badges(world().prefs(), "skin", skintone_lock, tut == 0);
+    refresh_lock_badges(world().prefs(), "skin", tutSkin_lock, tut == 0);
+}
 void GameManager::bg_lock_chcking() { refresh_lock_badges(world().prefs(), "bg", bg_lock); }
-void GameManager::ring_lock_checking() { refresh_lock_badges(world().prefs(), "ring", Ring_lock); }
+void GameManager::ring_lock_checking() {
+    refresh_lock_badges(world().prefs(), "ring", Ring_lock);
+    refresh_lock_badges(world().prefs(), "ring", ringset_lock);
+}
 void GameManager::simple_nail_chcking() { refresh_lock_badges(world().prefs(), "simplenail", simplenail_lock); }
 void GameManager::design_lock_checking() { refresh_lock_badges(world().prefs(), "nail_des", desgn_lock); }
 
@@ -640,6 +657,8 @@ void GameManager::reflect(scene::Reflector<GameManager>& r) {
     r.field("Ring_lock", &GameManager::Ring_lock);
     r.field("simplenail_lock", &GameManager::simplenail_lock);
     r.field("desgn_lock", &GameManager::desgn_lock);
+    r.field("tutSkin_lock", &GameManager::tutSkin_lock);
+    r.field("ringset_lock", &GameManager::ringset_lock);
 
     r.field("settingBtn", &GameManager::settingBtn);
     r.field("homeBtn", &GameManager::homeBtn);
@@ -659,6 +678,7 @@ void GameManager::reflect(scene::Reflector<GameManager>& r) {
 
     r.field("tutorialCanvas", &GameManager::tutorialCanvas);
     r.field("tutorialSecondCanvas", &GameManager::tutorialSecondCanvas);
+    r.field("tutfinger", &GameManager::tutfinger);
     r.field("handPointingFootSlider", &GameManager::handPointingFootSlider);
     r.field("handPointingSkinSlider", &GameManager::handPointingSkinSlider);
     r.field("handPointingNailPolish", &GameManager::handPointingNailPolish);

@@ -108,6 +108,11 @@ public:
     ObjectList Ring_lock;
     ObjectList simplenail_lock;
     ObjectList desgn_lock;
+    // Copies that follow the same keys: the tutorial's skin-tone panel (skin prefix, with the
+    // tutorial rule) and the cards of the ring set the ring panel opens (ring prefix, card i
+    // showing ring design i).
+    ObjectList tutSkin_lock;
+    ObjectList ringset_lock;
 
     // In-game menu.
     Ref<SceneObject> settingBtn;
@@ -130,6 +135,7 @@ public:
     // The guided first makeover.
     Ref<SceneObject> tutorialCanvas;
     Ref<SceneObject> tutorialSecondCanvas;
+    Ref<SceneObject> tutfinger;  // the tutorial close-up's finger, in the hand's skin tone
     Ref<SceneObject> handPointingFootSlider;
     Ref<SceneObject> handPointingSkinSlider;
     Ref<SceneObject> handPointingNailPolish;

@@ -69,6 +69,7 @@ FINGERS = 5
 FOOTER_Y, FOOTER_H = BANNER, 220  # the footer bar with its tabs
 TRAY_Y, TRAY_H = 340, 440         # an open footer panel
 THUMB = 160                       # thumbnails, the lock badge on their top-right corner
+RING_SET_SHOWN = 0                # the ring set the ring panel opens (GameManager.a)
 THUMB_STEP = 196
 BADGE = 64
 ROUND = 180                       # round buttons of the top bar
@@ -415,19 +416,32 @@ def footer_panel(k, prefix, op, lock):
                [image("panel/footer_tray", raycast=True)], items, active=False)
 
 
+def ringset_design(j, i):
+    """The ring design card i of ring set j shows (and chooses)."""
+    return (j + i) % count("ring")
+
+
 def ring_showcase():
-    """Above the ring panel: the ring-set panels (one ring set each, five rings on cushions that
-    bounce when tapped) and the button that takes every ring off."""
-    rings = count("ring")
+    """Above the ring panel: the ring-set panels (one ring set each, five rings on cushions) and
+    the button that takes every ring off. A ring-set card chooses the ring it shows, as the
+    panel's card of that ring does, and then bounces; the set the panel opens carries the
+    rings' lock badges (ringset_lock)."""
     panels = []
     for j in range(10):
         cells = []
         for i in range(5):
-            design = (j + i) % rings
-            cells.append({"prefab": "ringset_ring", "name": f"ringset{j + 1}_{i}",
-                          "rect": {"pos": [r1((i - 2.5) * 170), 0]},
-                          "components": [image(f"ringset/ringset{design}", raycast=True),
-                                         button(call("ringsets1Selection", i))]})
+            design = ringset_design(j, i)
+            cell = {"prefab": "ringset_ring", "name": f"ringset{j + 1}_{i}",
+                    "rect": {"pos": [r1((i - 2.5) * 170), 0]},
+                    "components": [image(f"ringset/ringset{design}", raycast=True),
+                                   button(call("ringbtn", design), call("ringsets1Selection", i))]}
+            if j == RING_SET_SHOWN:
+                badge = {"prefab": "lock_badge", "name": f"ringset_lock{i}",
+                         "rect": {"size": [48, 48], "pos": [-6, -6]}}
+                if not badge_active("ring", design):
+                    badge["active"] = False
+                cell["children"] = [badge]
+            cells.append(cell)
         panels.append(obj(f"ringsetpanels{j}", at(0, 0, 1000, 120, anchor=(0.5, 1), pivot=(0.5, 0)), children=cells,
                           active=False))
     erase = obj("ringearseall", at(425, 60, 120, 120, anchor=(0.5, 1)),
@@ -597,19 +611,21 @@ def second_canvas():
                         [image("ui/btn_hand", raycast=True), button(call("singlefinger"))]))
     children.append(obj("applyallpanel", screen(RIGHT_X, 1470, 220, 84),
                         [image("ui/btn_apply", raycast=True), button(call("applyallpanel"))]))
-    # Shown from 97 % painted: finishes the finger; its first child pulses.
-    children.append(obj("ApplyBtn", screen(RIGHT_X - 10, 1320, 240, 92), [image("ui/btn_done", raycast=True),
-                                                                        button(call("singlefinger"))],
-                        [obj("shine", {"stretch": -10}, [image("hint/glow"), bob()])], active=False))
-    children.append(obj("tutApplybtn", screen(RIGHT_X - 150, 1240, 154, 192), [
+    # Shown from 97 % painted: finishes the finger; its first child pulses. The hint that points
+    # at it lives inside it, so it never points at the button while the button is hidden.
+    hint = obj("tutApplybtn", at(-140, -80, 154, 192), [
         image("hint/hand"),
         {"type": "TweenAnimation", "settings": {"type": "Scale", "from": [0, 0, 1], "to": [1, 1, 1], "duration": 0.35,
-                                             "ease": "OutBack"}}], rotation=35, active=False))
+                                             "ease": "OutBack"}}], rotation=35, active=False)
+    children.append(obj("ApplyBtn", screen(RIGHT_X - 10, 1320, 240, 92), [image("ui/btn_done", raycast=True),
+                                                                        button(call("singlefinger"))],
+                        [obj("shine", {"stretch": -10}, [image("hint/glow"), bob()]), hint], active=False))
     return obj("secondCanvas", None, [{"type": "Canvas", "sort_order": 0}], children, active=False)
 
 
 def tutorial_second_canvas():
-    """The tutorial's close-up: tone 1's finger, colour 1 only, the hand button to finish."""
+    """The tutorial's close-up: the hand's finger (its picture follows the skin tone), colour 1 only, the
+    hand button to finish."""
     tab = obj("panel_0", at(-2 * 210, 0, 200, 170), [image("ui/panel_tab0", raycast=True),
                                                      button(call("panel", 0, "S_Canvas"))])
     foot = obj("tutNailPolishFootSliderPanel", at(0, BANNER + 100, SCREEN_W, 200, anchor=(0.5, 0)),
@@ -659,9 +675,11 @@ def tutorial_canvas():
     ], active=False)
     skins = []
     for i, (x, y) in enumerate(skin_positions):
-        item = catalogue_item(f"tutSkin_{i}", f"thumb/skin{i}", call("skinToneSelection", i), None, (x, y))
-        if badge_active("skin", i):
-            item["children"] = [{"prefab": "lock_badge", "name": f"tutSkin_lock{i}"}]
+        # The same badges as the real panel's, refreshed from the same keys (tutSkin_lock).
+        item = catalogue_item(f"tutSkin_{i}", f"thumb/skin{i}", call("skinToneSelection", i), f"tutSkin_lock{i}",
+                              (x, y))
+        if not badge_active("skin", i):
+            item["children"][0]["active"] = False
         skins.append(item)
     slider = obj("tutSkinSlider", screen(SCREEN_W / 2, tray_centre_y(), SCREEN_W, TRAY_H),
                  [image("panel/footer_tray", raycast=True)],
@@ -767,14 +785,19 @@ def game_manager():
         gm[f"finger{b}rings"] = names(f"finger{b}rings{{}}", count("ring"))
     gm["fingerpos"] = names("fingerpos{}", FINGERS)
     gm["ringtutoial"] = "ringtutoial"
+    gm["a"] = RING_SET_SHOWN
     for prefix, _, lock in FOOTER:
         gm[lock] = names(lock + "{}", count(prefix))
+    gm["tutSkin_lock"] = names("tutSkin_lock{}", count("skin"))
+    # Card i of the shown set shows design i, so its badge follows the key "ring<i>".
+    assert all(ringset_design(RING_SET_SHOWN, i) == i for i in range(5))
+    gm["ringset_lock"] = names("ringset_lock{}", 5)
     gm.update({"settingBtn": "settingBtn", "homeBtn": "homeBtn", "replayBtn": "replayBtn", "storeBtn": "storeBtn",
                "soundBtn": "soundBtn", "captureBtn": "captureBtn", "musicon": "ui/btn_music_on",
                "musicoff": "ui/btn_music_off", "settingBtnS": "ui/btn_settings",
                "settingclose": "ui/btn_settings_close"})
-    for field in ("tutorialCanvas", "tutorialSecondCanvas", "handPointingFootSlider", "handPointingSkinSlider",
-                  "handPointingNailPolish", "tutSkinSlider", "tutHandSkin1", "tutHandSkin2", "bugintutorial",
+    for field in ("tutorialCanvas", "tutorialSecondCanvas", "tutfinger", "handPointingFootSlider",
+                  "handPointingSkinSlider", "handPointingNailPolish", "tutSkinSlider", "tutHandSkin1", "tutHandSkin2", "bugintutorial",
                   "tutNailPopUp", "tutorialEndingContainer", "tutorialEndingPanel"):
         gm[field] = field
     return gm
