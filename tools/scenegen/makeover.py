@@ -566,15 +566,15 @@ def panel_tabs():
 
 
 def painting_tools():
-    """Down the left side, shown once a panel is open: the three brushes (one on at a time) and
-    the progress meter's switch."""
+    """Down the left side, shown once a panel is open: the three brushes (one on at a time, ringed
+    round) and the progress meter's switch."""
     brushes = []
     for i in range(3):
         brushes.append(obj(f"BrushToggle{i}", screen(LEFT_X, 1640 - i * 170, 140, 140), [
             image(f"ui/brush{i}", raycast=True),
             {"type": "Toggle", "graphic": "./on", "group": "..", "isOn": i == 0,
              "on_value_changed": [{"target": "Tintaro/paintingpanel", "op": "OnChange"}]}],
-            [obj("on", at(0, 0, 170, 170), [image("ui/marker")], active=i == 0)]))
+            [obj("on", at(0, 0, 170, 170), [image("ui/brush_selected")], active=i == 0)]))
     progress = obj("ProgressToggle", screen(LEFT_X, 1640 - 3 * 170, 170, 94), [
         image("ui/toggle_off", raycast=True),
         {"type": "Toggle", "graphic": "./on", "isOn": True,
