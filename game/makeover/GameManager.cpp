@@ -1,5 +1,6 @@
 #include "game/makeover/GameManager.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/anim/animation.h"
@@ -11,6 +12,8 @@
 #include "engine/render/texture.h"
 #include "engine/scene/reflect.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "game/makeover/DragingScript.h"
 #include "game/ads/ads_calls.h"
 #include "game/makeover/subManager.h"
 #include "game/makeover/unlock_order.h"
@@ -188,6 +191,46 @@ void GameManager::gotoCanvasBack() {
     show_on_all_fingers("pattern", pattrendesgin, s ? s->pattrenSelection : 0);
     show_on_all_fingers("sticker", stickerpanels, s ? s->stickerslected : 0);
     show_on_all_fingers("stone", stonepanel, s ? s->stoneselection : 0);
+    if (s) {
+        place_as_on_closeup(stickerpanels, s->stickerpanel, s->stickerslected, {0, 1, 2, 3, 4});
+        place_as_on_closeup(stonepanel, s->stonePanel, s->stoneselection, {0, 1, 2, 3, 4});
+    }
+}
+
+Vec2 GameManager::closeup_offset(const SceneObject& decoration) const {
+    const SceneObject* nail = crd ? static_cast<SceneObject*>(crd->ImageCard) : nullptr;
+    const auto* area = nail ? nail->get<ui::RectTransform>() : nullptr;
+    if (!area) return {};
+    // A draggable decoration is a grip around its motif; the picture is its first child.
+    const Transform& t = decoration.transform();
+    const Transform& picture = t.child_count() > 0 ? *t.child(0) : t;
+    Rect r = area->rect();
+    if (r.width <= 0 || r.height <= 0) return {};
+    Vec3 p = nail->transform().inverse_transform_point(picture.position());
+    return {(p.x - r.center().x) / r.width, (p.y - r.center().y) / r.height};
+}
+
+void GameManager::place_slot(SceneObject& slot, Vec2 offset) {
+    const auto* box = slot.get<ui::RectTransform>();
+    if (!box) return;
+    Transform& t = slot.transform();
+    Vec3 home = m_slot_homes.try_emplace(slot.id(), t.local_position()).first->second;
+    Rect r = box->rect();
+    float turn = t.local_rotation() * 3.14159265f / 180.0f;
+    float x = offset.x * r.width, y = offset.y * r.height;
+    t.set_local_position({home.x + x * std::cos(turn) - y * std::sin(turn),
+                          home.y + x * std::sin(turn) + y * std::cos(turn), home.z});
+}
+
+void GameManager::place_as_on_closeup(const ObjectList& containers, const ObjectList& closeup, int selection,
+                                      std::initializer_list<int> fingers) {
+    SceneObject* container = at(containers, selection);
+    SceneObject* decoration = at(closeup, selection - 1);
+    if (!container || !decoration) return;
+    Vec2 offset = closeup_offset(*decoration);
+    const Transform& t = container->transform();
+    for (int k : fingers)
+        if (k >= 0 && static_cast<size_t>(k) < t.child_count()) place_slot(t.child(static_cast<size_t>(k))->object(), offset);
 }
 
 // --- fingers -------------------------------------------------------------------------------
@@ -212,9 +255,15 @@ void GameManager::fingersclick(int finger) {
     show(maincanvas, false);
     show(secondCanvas, true);
     show_all(fingerskin, false);
-    if (s)
+    if (s) {
         for (const ObjectList* list : {&s->pattrenimg, &s->naildesgins, &s->stonePanel, &s->stickerpanel, &s->childpanel})
             show_all(*list, false);
+        // Each finger's decorations start where the scene puts them, not where the last finger's went.
+        for (const ObjectList* list : {&s->stonePanel, &s->stickerpanel})
+            for (const Ref<SceneObject>& o : *list)
+                if (o)
+                    if (auto* drag = o->get<DragingScript>()) drag->return_home();
+    }
     if (crd) {
         show_all(crd->nailcolor, false);
         crd->object().set_active(true);
@@ -296,10 +345,12 @@ void GameManager::singlefinger() {
     }
     if (stickercheckk) {
         show_finger_slot("sticker", stickerpanels, s ? s->stickerslected : 0, k);
+        if (s) place_as_on_closeup(stickerpanels, s->stickerpanel, s->stickerslected, {k});
         stickercheckk = false;
     }
     if (stonechecks) {
         show_finger_slot("stone", stonepanel, s ? s->stoneselection : 0, k);
+        if (s) place_as_on_closeup(stonepanel, s->stonePanel, s->stoneselection, {k});
         stonechecks = false;
     }
     if (nailcolorcheckk) {

@@ -27,6 +27,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -227,6 +228,14 @@ private:
     // selection number lies outside the list.
     void show_finger_slot(const char* family, const ObjectList& containers, int selection, int k);
     void show_on_all_fingers(const char* family, const ObjectList& containers, int selection);
+    // The decorations a player may drag (stickers, stones) go onto the hand where the close-up
+    // shows them: the close-up picture's offset from the nail's centre, in fractions of the
+    // nail canvas, is laid onto the finger slot's own (turned) nail box.
+    void place_as_on_closeup(const ObjectList& containers, const ObjectList& closeup, int selection,
+                             std::initializer_list<int> fingers);
+    Vec2 closeup_offset(const SceneObject& decoration) const;
+    void place_slot(SceneObject& slot, Vec2 offset);
+    std::unordered_map<ObjectId, Vec3> m_slot_homes;  // where each moved finger slot started
     const ObjectList* ring_set(int index) const;        // ringset1 ... ringset10 by 0 to 9
     const ObjectList* finger_rings(int finger) const;  // finger1rings ... by 1 to 5
     void apply_sound_switch(int image);

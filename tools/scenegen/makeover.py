@@ -536,6 +536,39 @@ def on_nail(name, sprite, active=True, components=None):
     return obj(name, at(NAIL_X, NAIL_Y, HOST_W, HOST_H), comps, active=active, scale=NAIL_SCALE)
 
 
+# Places on the nail canvas (200 x 320, y down) for the close-up's decorations: the motif of a
+# sticker or a stone (its centre in its picture, its grip's size) and where it sits until the
+# player drags it, the sticker towards the tip and the stone by the cuticle, so that an art, a
+# sticker and a stone chosen together sit apart; and the nail bed their centres stay on.
+MOTIF = {"sticker": {"centre": (100, 180), "grip": 86, "home": (100, 136)},
+         "stone": {"centre": (100, 200), "grip": 64, "home": (100, 254)}}
+NAIL_BED = {"centre": (100, 186), "size": (116, 170)}
+
+
+def nail_point(x, y):
+    """A point of the nail canvas on the second canvas."""
+    k = HOST_W * NAIL_SCALE / 200
+    return NAIL_X + (x - 100) * k, NAIL_Y + (160 - y) * k
+
+
+def nail_len(v):
+    return v * HOST_W * NAIL_SCALE / 200
+
+
+def draggable_on_nail(name, sprite, family):
+    """A decoration the player moves: a see-through grip around its motif (what a finger
+    takes hold of, so the rest of the nail stays free), its picture inside, kept on the nail
+    bed."""
+    m = MOTIF[family]
+    gx, gy = nail_point(*m["home"])
+    # The picture lies so that its motif is at the grip's centre.
+    px, py = nail_len(100 - m["centre"][0]), nail_len(m["centre"][1] - 160)
+    picture = obj("picture", at(r1(px), r1(py), HOST_W, HOST_H), [image(sprite)], scale=NAIL_SCALE)
+    return obj(name, at(gx, gy, nail_len(m["grip"]), nail_len(m["grip"])),
+               [image(None, raycast=True, color=CLEAR), {"type": "DragingScript", "Bounds": "nailbed"}], [picture],
+               active=False)
+
+
 def closeup_panel(k, prefix, lock, name_of):
     n = count(prefix)
     per_row = rows_for(n, 6)
@@ -594,14 +627,15 @@ def second_canvas():
     children.append(on_nail("ImageCard", "nail/nail0"))
     # The nail the surface starts from at each new finger (never drawn itself).
     children.append(on_nail("nailImg", "nail/nail0", active=False))
-    for field, folder, prefix in (("pattrenimg", "pattren", "pattren"), ("naildesgins", "art", "art"),
-                                  ("stonePanel", "stone", "stone"), ("stickerpanel", "sticker", "sticker")):
+    for field, folder, prefix in (("pattrenimg", "pattren", "pattren"), ("naildesgins", "art", "art")):
         for i in range(count(prefix)):
-            drag = [{"type": "DragingScript"}] if field == "stickerpanel" else None
-            o = on_nail(f"{field}{i}", f"{folder}/{folder}{i}", active=False, components=drag)
-            if drag:
-                del o["components"][0]["raycast_target"]  # a sticker is grabbed to be moved
-            children.append(o)
+            children.append(on_nail(f"{field}{i}", f"{folder}/{folder}{i}", active=False))
+    # Where a dragged sticker or stone may go: its motif's centre stays on the nail bed.
+    bx, by = nail_point(*NAIL_BED["centre"])
+    children.append(obj("nailbed", at(bx, by, nail_len(NAIL_BED["size"][0]), nail_len(NAIL_BED["size"][1]))))
+    for field, folder, prefix in (("stonePanel", "stone", "stone"), ("stickerpanel", "sticker", "sticker")):
+        for i in range(count(prefix)):
+            children.append(draggable_on_nail(f"{field}{i}", f"{folder}/{folder}{i}", prefix))
     children.append(obj("ProgressText", screen(SCREEN_W / 2, SCREEN_H - 60, 760, 80),
                         [text("Nail Polish Progress: 0 %", 46)]))
     children += [closeup_panel(k, *p) for k, p in enumerate(CLOSEUP)]
