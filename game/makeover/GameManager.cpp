@@ -240,6 +240,7 @@ void GameManager::fingersclick(int finger) {
         if (auto* tween = tutNailPopUp->get<TweenAnimation>()) tween->play_backwards();
         invoke("tutpopfalse", 0.3f);
     }
+    closeup_nail_from_hand(finger);
     if (crd) crd->btn();
     if (aplyallchecing) {
         tryu();
@@ -288,6 +289,38 @@ void GameManager::fingersclick(int finger) {
         show(secondCanvas, false);
     } else {
         show(tutorialSecondCanvas, false);
+    }
+}
+
+bool GameManager::hand_nail(int finger, Sprite& out) const {
+    auto sprite_of = [&out](const SceneObject* o) {
+        const auto* image = o ? o->get<ui::Image>() : nullptr;
+        if (!image || image->sprite.name.empty()) return false;
+        out = image->sprite;
+        return true;
+    };
+    // A printed design or a nail shape shows a picture on every finger; else the default nails.
+    for (const ObjectList* list : {&naildesginsimg, &simplenails})
+        for (const Ref<SceneObject>& set : *list) {
+            if (!set || !set->active_self()) continue;
+            const Transform& t = set->transform();
+            if (finger >= 0 && static_cast<size_t>(finger) < t.child_count() &&
+                sprite_of(&t.child(static_cast<size_t>(finger))->object()))
+                return true;
+        }
+    return sprite_of(at(defaultnails, finger));
+}
+
+void GameManager::closeup_nail_from_hand(int finger) {
+    Sprite nail;
+    if (!crd || !hand_nail(finger, nail)) return;
+    // btn covers the close-up's nail with nailImg's picture: the finger's nail as the hand
+    // shows it. The scene's first btn changes nothing, so the first close-up is given it here.
+    set_sprite(crd->nailImg, nail);
+    if (!crd->c) {
+        set_sprite(crd->ImageCard, nail);
+        crd->temp1 = nail;
+        crd->ScratchSurfaceSprite = nail;
     }
 }
 

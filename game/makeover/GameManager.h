@@ -235,6 +235,10 @@ private:
                              std::initializer_list<int> fingers);
     Vec2 closeup_offset(const SceneObject& decoration) const;
     void place_slot(SceneObject& slot, Vec2 offset);
+    // The close-up of `finger` starts from the nail the hand shows on it (shape, design or the
+    // default nail).
+    bool hand_nail(int finger, Sprite& out) const;
+    void closeup_nail_from_hand(int finger);
     std::unordered_map<ObjectId, Vec3> m_slot_homes;  // where each moved finger slot started
     const ObjectList* ring_set(int index) const;        // ringset1 ... ringset10 by 0 to 9
     const ObjectList* finger_rings(int finger) const;  // finger1rings ... by 1 to 5
