@@ -361,7 +361,7 @@ def the_hand():
         children.append(obj(f"fingerpos{f['index']}", at(x, y, size, size),
                             [image("ui/marker", raycast=True, color=[1, 1, 1, 0.85]),
                              button(call("ringingcheck", f["index"] + 1)), bob()],
-                            active=False))
+                            [ring_hint()] if f["index"] == RING_HINT_FINGER else None, active=False))
     # The rings sit over the markers, which stay shown around them; a tap on a ring reaches
     # the marker beneath.
     for f in NAILS["fingers"]:
@@ -480,10 +480,18 @@ def top_bar():
     return [menu, setting, capture]
 
 
+RING_HINT_FINGER = 2
+
+
 def ring_hint():
-    # Points up at the middle finger's marker: "now tap a finger".
-    x, y = hand_to_screen(*NAILS["fingers"][2]["ring"]["centre"])
-    return pointing_hand("ringtutoial", x + 30, y - 50)
+    """Points up at the middle finger's marker: "now tap a finger". It lives inside the marker
+    (in the hand's units), so it is never seen while the marker is hidden, as after a locked
+    ring card."""
+    # The fingertip sits at (96, 14) of the 240 x 300 picture, drawn at 0.8, 30 right of and
+    # 50 below the marker's centre on the reference screen.
+    dx, dy = 30 + 0.8 * (120 - 96), -50 - 0.8 * (150 - 14)
+    return obj("ringtutoial", at(dx / HAND_SCALE, dy / HAND_SCALE, 192 / HAND_SCALE, 240 / HAND_SCALE),
+               [image("hint/hand"), bob()], active=False)
 
 
 def nail_pop_up():
@@ -499,7 +507,6 @@ def nail_pop_up():
 def main_canvas():
     children = [obj(f"bg_images{i}", {"stretch": 0}, [image(f"bg/bg{i}")], active=i == 0) for i in range(count("bg"))]
     children.append(the_hand())
-    children.append(ring_hint())
     children.append(nail_pop_up())
     children += top_bar()
     children.append(footer())
