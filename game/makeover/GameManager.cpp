@@ -1,5 +1,6 @@
 #include "game/makeover/GameManager.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/anim/animation.h"
@@ -11,6 +12,8 @@
 #include "engine/render/texture.h"
 #include "engine/scene/reflect.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "game/makeover/DragingScript.h"
 #include "game/ads/ads_calls.h"
 #include "game/makeover/subManager.h"
 #include "game/makeover/unlock_order.h"
@@ -191,6 +194,46 @@ void GameManager::gotoCanvasBack() {
     show_on_all_fingers("pattern", pattrendesgin, s ? s->pattrenSelection : 0);
     show_on_all_fingers("sticker", stickerpanels, s ? s->stickerslected : 0);
     show_on_all_fingers("stone", stonepanel, s ? s->stoneselection : 0);
+    if (s) {
+        place_as_on_closeup(stickerpanels, s->stickerpanel, s->stickerslected, {0, 1, 2, 3, 4});
+        place_as_on_closeup(stonepanel, s->stonePanel, s->stoneselection, {0, 1, 2, 3, 4});
+    }
+}
+
+Vec2 GameManager::closeup_offset(const SceneObject& decoration) const {
+    const SceneObject* nail = crd ? static_cast<SceneObject*>(crd->ImageCard) : nullptr;
+    const auto* area = nail ? nail->get<ui::RectTransform>() : nullptr;
+    if (!area) return {};
+    // A draggable decoration is a grip around its motif; the picture is its first child.
+    const Transform& t = decoration.transform();
+    const Transform& picture = t.child_count() > 0 ? *t.child(0) : t;
+    Rect r = area->rect();
+    if (r.width <= 0 || r.height <= 0) return {};
+    Vec3 p = nail->transform().inverse_transform_point(picture.position());
+    return {(p.x - r.center().x) / r.width, (p.y - r.center().y) / r.height};
+}
+
+void GameManager::place_slot(SceneObject& slot, Vec2 offset) {
+    const auto* box = slot.get<ui::RectTransform>();
+    if (!box) return;
+    Transform& t = slot.transform();
+    Vec3 home = m_slot_homes.try_emplace(slot.id(), t.local_position()).first->second;
+    Rect r = box->rect();
+    float turn = t.local_rotation() * 3.14159265f / 180.0f;
+    float x = offset.x * r.width, y = offset.y * r.height;
+    t.set_local_position({home.x + x * std::cos(turn) - y * std::sin(turn),
+                          home.y + x * std::sin(turn) + y * std::cos(turn), home.z});
+}
+
+void GameManager::place_as_on_closeup(const ObjectList& containers, const ObjectList& closeup, int selection,
+                                      std::initializer_list<int> fingers) {
+    SceneObject* container = at(containers, selection);
+    SceneObject* decoration = at(closeup, selection - 1);
+    if (!container || !decoration) return;
+    Vec2 offset = closeup_offset(*decoration);
+    const Transform& t = container->transform();
+    for (int k : fingers)
+        if (k >= 0 && static_cast<size_t>(k) < t.child_count()) place_slot(t.child(static_cast<size_t>(k))->object(), offset);
 }
 
 // --- fingers -------------------------------------------------------------------------------
@@ -200,6 +243,7 @@ void GameManager::fingersclick(int finger) {
         if (auto* tween = tutNailPopUp->get<TweenAnimation>()) tween->play_backwards();
         invoke("tutpopfalse", 0.3f);
     }
+    closeup_nail_from_hand(finger);
     if (crd) crd->btn();
     if (aplyallchecing) {
         tryu();
@@ -215,16 +259,28 @@ void GameManager::fingersclick(int finger) {
     show(maincanvas, false);
     show(secondCanvas, true);
     show_all(fingerskin, false);
-    if (s)
+    if (s) {
         for (const ObjectList* list : {&s->pattrenimg, &s->naildesgins, &s->stonePanel, &s->stickerpanel, &s->childpanel})
             show_all(*list, false);
+        // Each finger's decorations start where the scene puts them, not where the last finger's went.
+        for (const ObjectList* list : {&s->stonePanel, &s->stickerpanel})
+            for (const Ref<SceneObject>& o : *list)
+                if (o)
+                    if (auto* drag = o->get<DragingScript>()) drag->return_home();
+    }
     if (crd) {
         show_all(crd->nailcolor, false);
         crd->object().set_active(true);
     }
     for (const ObjectList* list : {&stickerpanels, &pattrendesgin, &nailcolor, &nailart, &stonepanel}) show_all(*list, true);
     int skin = world().prefs().get_int("skintone");
-    if (in_lists("fingersclick", skin, {&fingerskin})) show(at(fingerskin, skin), true);
+    if (in_lists("fingersclick", skin, {&fingerskin})) {
+        SceneObject* finger_picture = at(fingerskin, skin);
+        show(finger_picture, true);
+        // The tutorial's close-up shows the same finger as the hand.
+        if (finger_picture && tutfinger)
+            if (auto* image = finger_picture->get<ui::Image>()) set_sprite(tutfinger, image->sprite);
+    }
     if (checking)
         if (TintaroManager* t = tintaro()) t->scratchAllow = false;
     checking = true;
@@ -236,6 +292,38 @@ void GameManager::fingersclick(int finger) {
         show(secondCanvas, false);
     } else {
         show(tutorialSecondCanvas, false);
+    }
+}
+
+bool GameManager::hand_nail(int finger, Sprite& out) const {
+    auto sprite_of = [&out](const SceneObject* o) {
+        const auto* image = o ? o->get<ui::Image>() : nullptr;
+        if (!image || image->sprite.name.empty()) return false;
+        out = image->sprite;
+        return true;
+    };
+    // A printed design or a nail shape shows a picture on every finger; else the default nails.
+    for (const ObjectList* list : {&naildesginsimg, &simplenails})
+        for (const Ref<SceneObject>& set : *list) {
+            if (!set || !set->active_self()) continue;
+            const Transform& t = set->transform();
+            if (finger >= 0 && static_cast<size_t>(finger) < t.child_count() &&
+                sprite_of(&t.child(static_cast<size_t>(finger))->object()))
+                return true;
+        }
+    return sprite_of(at(defaultnails, finger));
+}
+
+void GameManager::closeup_nail_from_hand(int finger) {
+    Sprite nail;
+    if (!crd || !hand_nail(finger, nail)) return;
+    // btn covers the close-up's nail with nailImg's picture: the finger's nail as the hand
+    // shows it. The scene's first btn changes nothing, so the first close-up is given it here.
+    set_sprite(crd->nailImg, nail);
+    if (!crd->c) {
+        set_sprite(crd->ImageCard, nail);
+        crd->temp1 = nail;
+        crd->ScratchSurfaceSprite = nail;
     }
 }
 
@@ -294,10 +382,12 @@ void GameManager::singlefinger() {
     }
     if (stickercheckk) {
         show_finger_slot("sticker", stickerpanels, s ? s->stickerslected : 0, k);
+        if (s) place_as_on_closeup(stickerpanels, s->stickerpanel, s->stickerslected, {k});
         stickercheckk = false;
     }
     if (stonechecks) {
         show_finger_slot("stone", stonepanel, s ? s->stoneselection : 0, k);
+        if (s) place_as_on_closeup(stonepanel, s->stonePanel, s->stoneselection, {k});
         stonechecks = false;
     }
     if (nailcolorcheckk) {
@@ -328,6 +418,11 @@ void GameManager::apply_Nobtn() {
     for (const ObjectList* list : {&pattrendesgin, &nailart, &footerslider, &naildesginsimg, &nailcolor, &stickerpanels,
                                    &stonepanel})
         show_all(*list, false);
+    // Declining loses nothing: the finished fingers show what they carry at once (their slots
+    // kept their state; a finger tap would bring back the same), and every finger, the one
+    // just declined included, can be opened again.
+    for (const ObjectList* list : {&stickerpanels, &pattrendesgin, &nailcolor, &nailart, &stonepanel}) show_all(*list, true);
+    show_all(touchingfinger, true);
 }
 
 void GameManager::applyallclose() {
@@ -525,9 +620,15 @@ void GameManager::ringearseall() {
 
 // --- progression ---------------------------------------------------------------------------
 
-void GameManager::skinlock_checking() { refresh_lock_badges(world().prefs(), "skin", skintone_lock, tut == 0); }
+void GameManager::skinlock_checking() {
+    refresh_lock_badges(world().prefs(), "skin", skintone_lock, tut == 0);
+    refresh_lock_badges(world().prefs(), "skin", tutSkin_lock, tut == 0);
+}
 void GameManager::bg_lock_chcking() { refresh_lock_badges(world().prefs(), "bg", bg_lock); }
-void GameManager::ring_lock_checking() { refresh_lock_badges(world().prefs(), "ring", Ring_lock); }
+void GameManager::ring_lock_checking() {
+    refresh_lock_badges(world().prefs(), "ring", Ring_lock);
+    refresh_lock_badges(world().prefs(), "ring", ringset_lock);
+}
 void GameManager::simple_nail_chcking() { refresh_lock_badges(world().prefs(), "simplenail", simplenail_lock); }
 void GameManager::design_lock_checking() { refresh_lock_badges(world().prefs(), "nail_des", desgn_lock); }
 
@@ -676,6 +777,8 @@ void GameManager::reflect(scene::Reflector<GameManager>& r) {
     r.field("Ring_lock", &GameManager::Ring_lock);
     r.field("simplenail_lock", &GameManager::simplenail_lock);
     r.field("desgn_lock", &GameManager::desgn_lock);
+    r.field("tutSkin_lock", &GameManager::tutSkin_lock);
+    r.field("ringset_lock", &GameManager::ringset_lock);
 
     r.field("settingBtn", &GameManager::settingBtn);
     r.field("homeBtn", &GameManager::homeBtn);
@@ -695,6 +798,7 @@ void GameManager::reflect(scene::Reflector<GameManager>& r) {
 
     r.field("tutorialCanvas", &GameManager::tutorialCanvas);
     r.field("tutorialSecondCanvas", &GameManager::tutorialSecondCanvas);
+    r.field("tutfinger", &GameManager::tutfinger);
     r.field("handPointingFootSlider", &GameManager::handPointingFootSlider);
     r.field("handPointingSkinSlider", &GameManager::handPointingSkinSlider);
     r.field("handPointingNailPolish", &GameManager::handPointingNailPolish);

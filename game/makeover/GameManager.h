@@ -27,6 +27,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -108,6 +109,11 @@ public:
     ObjectList Ring_lock;
     ObjectList simplenail_lock;
     ObjectList desgn_lock;
+    // Copies that follow the same keys: the tutorial's skin-tone panel (skin prefix, with the
+    // tutorial rule) and the cards of the ring set the ring panel opens (ring prefix, card i
+    // showing ring design i).
+    ObjectList tutSkin_lock;
+    ObjectList ringset_lock;
 
     // In-game menu.
     Ref<SceneObject> settingBtn;
@@ -130,6 +136,7 @@ public:
     // The guided first makeover.
     Ref<SceneObject> tutorialCanvas;
     Ref<SceneObject> tutorialSecondCanvas;
+    Ref<SceneObject> tutfinger;  // the tutorial close-up's finger, in the hand's skin tone
     Ref<SceneObject> handPointingFootSlider;
     Ref<SceneObject> handPointingSkinSlider;
     Ref<SceneObject> handPointingNailPolish;
@@ -233,6 +240,18 @@ private:
     // selection number lies outside the list.
     void show_finger_slot(const char* family, const ObjectList& containers, int selection, int k);
     void show_on_all_fingers(const char* family, const ObjectList& containers, int selection);
+    // The decorations a player may drag (stickers, stones) go onto the hand where the close-up
+    // shows them: the close-up picture's offset from the nail's centre, in fractions of the
+    // nail canvas, is laid onto the finger slot's own (turned) nail box.
+    void place_as_on_closeup(const ObjectList& containers, const ObjectList& closeup, int selection,
+                             std::initializer_list<int> fingers);
+    Vec2 closeup_offset(const SceneObject& decoration) const;
+    void place_slot(SceneObject& slot, Vec2 offset);
+    // The close-up of `finger` starts from the nail the hand shows on it (shape, design or the
+    // default nail).
+    bool hand_nail(int finger, Sprite& out) const;
+    void closeup_nail_from_hand(int finger);
+    std::unordered_map<ObjectId, Vec3> m_slot_homes;  // where each moved finger slot started
     const ObjectList* ring_set(int index) const;        // ringset1 ... ringset10 by 0 to 9
     const ObjectList* finger_rings(int finger) const;  // finger1rings ... by 1 to 5
     void apply_sound_switch(int image);

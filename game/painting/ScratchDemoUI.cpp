@@ -69,6 +69,9 @@ void ScratchDemoUI::OnCheck(bool) {
     if (!ProgressToggle) return;
     bool on = ProgressToggle->is_on();
     if (EraseProgress) EraseProgress->object().set_active(on);
+    // A read-out that no longer follows the painting is not left showing a stale figure.
+    if (ProgressText) ProgressText->object().set_active(on);
+    if (tutorialProgressText) tutorialProgressText->object().set_active(on);
     world().prefs().set_int("Toggle", on ? 0 : 1);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The widgets of the painting panel around TintaroManager's scratch surface: the brush toggles,
-// the toggle that switches the progress meter on and off, the progress read-out (the tutorial
-// has its own) and the tutorial's animated apply button. From 97 % painted on, every report of
+// the toggle that switches the progress meter on and off (and its read-outs with it, so a
+// switched-off meter shows no stale figure), the progress read-out (the tutorial has its own)
+// and the tutorial's animated apply button. From 97 % painted on, every report of
 // the meter shows the decoration panel's apply button and starts one more `tutPopWait`.
 //
 // Lifetime: the scene's; its routines end with it. Main thread only.

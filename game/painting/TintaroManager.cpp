@@ -32,6 +32,8 @@ void TintaroManager::btn() {
         if (ImageCard)
             if (auto* host = ImageCard->get<ui::Image>()) host->sprite = nail_sprite;
         if (Card) Card->CreateRenderTexture();
+        // A fresh nail is unpainted: its read-out says 0 before the first stroke.
+        if (Progress) Progress->reset_completion();
         temp1 = nail_sprite;
     }
     c = true;

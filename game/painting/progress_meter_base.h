@@ -48,12 +48,14 @@ public:
 
     float GetProgress() const { return currentProgress; }
 
-    // Opens the latch for a new painting pass on a fresh mask: the meter measures and reports
-    // again from 0. Nothing else clears it, so a surface that only gets a fresh mask stays
-    // completed.
+    // Opens the latch for a new painting pass on a fresh mask: the meter reports 0 at once, so
+    // whatever follows it (a read-out, an apply button) starts from an unpainted nail, and then
+    // measures again from 0. Nothing else clears it, so a surface that only gets a fresh mask
+    // without this call stays completed.
     void reset_completion() {
         isCompleted = false;
         currentProgress = 0;
+        OnProgress.raise(0.0f);
     }
 
     template <typename R>

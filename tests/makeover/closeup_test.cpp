@@ -399,18 +399,20 @@ TEST_F(CloseupTest, ApplyToAllPutsTheStickerOnEveryFingerUntilTheNextTap) {
     for (int k = 0; k <= 12; ++k) EXPECT_EQ(slots("stickerpanels" + std::to_string(k)), std::vector<int>{}) << k;
 }
 
-TEST_F(CloseupTest, DecliningApplyToAllBringsTheEarlierFingersBackAtTheNextTap) {
+TEST_F(CloseupTest, DecliningApplyToAllShowsTheEarlierFingersAtOnceAndKeepsTheChoiceFlags) {
     start();
     finish_finger(1, 3);
     call(gm(), "fingersclick", 2);
+    colour(5);
     call(gm(), "applyallpanel");
     call(gm(), "apply_Nobtn");
     EXPECT_TRUE(shown("maincanvas"));
     EXPECT_TRUE(shown("simplenails0"));
-    EXPECT_FALSE(shown("nailcolor3"));
-    EXPECT_EQ(slots("nailcolor3"), std::vector<int>{1});
-    call(gm(), "fingersclick", 4);
     EXPECT_TRUE(shown("nailcolor3"));
+    EXPECT_EQ(slots("nailcolor3"), std::vector<int>{1});
+    EXPECT_EQ(slots("nailcolor5"), std::vector<int>{});
+    EXPECT_TRUE(gm().nailcolorcheckk);
+    for (int f = 0; f < 5; ++f) EXPECT_TRUE(shown("touchingfinger" + std::to_string(f))) << f;
 }
 
 TEST_F(CloseupTest, TheTutorialsFinishEndsItWithoutTouchingTheHand) {

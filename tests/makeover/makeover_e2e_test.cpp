@@ -38,18 +38,22 @@ json shown(bool on) { return {{"ok", true}, {"found", true}, {"active", on}}; }
 json value(const json& v) { return {{"ok", true}, {"value", v}}; }
 json hit(const std::string& path) { return {{"ok", true}, {"hit", path}}; }
 
-void play(const std::string& data, const std::vector<Step>& steps) {
+// Plays the steps and checks every answer against its step; returns the answers.
+std::vector<json> play(const std::string& data, const std::vector<Step>& steps) {
     std::string input;
     for (const Step& s : steps) input += s.command + "\n";
     test::ProcessResult r = test::run_game({"--headless", "--drive", "--scene", "3", "--data-dir", data}, input);
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
     std::vector<std::string> lines = test::split_lines(r.out);
-    ASSERT_EQ(lines.size(), steps.size()) << r.out;
-    for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(lines.size(), steps.size()) << r.out;
+    std::vector<json> answers;
+    for (size_t i = 0; i < steps.size() && i < lines.size(); ++i) {
         json answer = json::parse(lines[i], nullptr, false);
         for (auto& [key, expected] : steps[i].expected.items())
             EXPECT_EQ(answer.value(key, json()), expected) << steps[i].command << " answered " << lines[i];
+        answers.push_back(std::move(answer));
     }
+    return answers;
 }
 
 Step step(const json& command, const json& expected = kOk) { return {command.dump(), expected}; }
@@ -85,12 +89,15 @@ TEST(MakeoverEndToEnd, AFreshDataFolderStartsTheTutorialAndItsHintsFollowThePlay
     });
 }
 
-// A first run writes the first-run values; the tutorial is then behind the player.
-void returning_player(const std::string& dir) {
+// A first run writes the first-run values; the tutorial is then behind the player (or, with
+// `tutorial` 0, still ahead), and the keys given are set over them.
+void returning_player(const std::string& dir, const std::vector<std::pair<std::string, int>>& keys = {},
+                      int tutorial = 1) {
     ASSERT_EQ(test::run_game({"--headless", "--scene", "3", "--frames", "2", "--data-dir", dir}).exit_code, 0);
     PrefStore prefs(dir + "/prefs.db");
     ASSERT_EQ(prefs.get_int("bg4"), 1);
-    prefs.set_int("tutorial", 1);
+    prefs.set_int("tutorial", tutorial);
+    for (const auto& [key, value] : keys) prefs.set_int(key, value);
     ASSERT_TRUE(prefs.save());
 }
 
@@ -219,6 +226,176 @@ TEST(MakeoverEndToEnd, AReturningPlayerDressesTheHandPutsOnARingAndUsesTheMenu) 
     EXPECT_EQ(saved.get_int("Image"), 0);
     EXPECT_EQ(saved.get_int("ringtutorial"), 1);
     EXPECT_EQ(saved.get_int("bg4"), 1) << "nothing unlocked by looking";
+}
+
+// Rubs the whole close-up nail of a 540x960 window, row by row.
+json rub_the_nail() {
+    json points = json::array();
+    for (int row = 0, y = 110; y < 420; ++row, y += 12)
+        for (int i = 0; i < 16; ++i) points.push_back({row % 2 ? 370 - i * 14 : 160 + i * 14, y});
+    return {{"cmd", "drag"}, {"points", points}};
+}
+
+std::vector<Step> past_the_welcome() {
+    return {step(frames(3)), step(tap("welcomepnalok")), step({{"cmd", "wait"}, {"seconds", 1}})};
+}
+
+// The finger opened after a finished one starts unpainted: its read-out says 0 and no
+// DONE button, nor the hint that points at one, is left over from the finger before.
+TEST(MakeoverEndToEnd, AFreshNailReadsZeroAfterAFullyPaintedOne) {
+    test::TempDir data;
+    std::string dir = data.path().string();
+    returning_player(dir);
+    std::vector<Step> steps = past_the_welcome();
+    for (const Step& s : std::vector<Step>{
+             step(tap("touchingfinger0")), step(tap("panel_0")), step(frames(40)), step(tap("color3")),
+             step(rub_the_nail()),
+             step(get("ProgressText", "Text", "text"), value("Nail Polish Progress: 100 %")),
+             step(find("tutApplybtn"), {{"ok", true}, {"activeInHierarchy", true}}),
+             step(tap("secondCanvas/singlefinger")), step(tap("touchingfinger1")), step(frames(3)),
+             step(get("ProgressText", "Text", "text"), value("Nail Polish Progress: 0 %")),
+             step(find("ApplyBtn"), shown(false)),
+             step(find("tutApplybtn"), {{"ok", true}, {"activeInHierarchy", false}}),
+             step(shot("fresh_nail"), kShot),
+             // A colour's fresh pass reads 0 too, and the meter follows the new rubbing.
+             step(tap("panel_0")), step(frames(40)), step(tap("color4")),
+             step(get("ProgressText", "Text", "text"), value("Nail Polish Progress: 0 %")),
+             step(rub_the_nail()),
+             step(get("ProgressText", "Text", "text"), value("Nail Polish Progress: 100 %"))})
+        steps.push_back(s);
+    play(dir, steps);
+}
+
+// Declining apply-to-all: the hand shows at once what the finished fingers carry, every
+// finger can be opened again (the declined one too) and the choice flags stay as they were.
+TEST(MakeoverEndToEnd, DecliningApplyToAllKeepsTheFinishedFingersAndEveryFingerTappable) {
+    test::TempDir data;
+    std::string dir = data.path().string();
+    returning_player(dir);
+    std::vector<Step> steps = past_the_welcome();
+    for (const Step& s : std::vector<Step>{
+             step(tap("touchingfinger0")), step(tap("panel_0")), step(frames(40)), step(tap("color3")),
+             step(tap("secondCanvas/singlefinger")),
+             step(tap("touchingfinger2")), step(tap("panel_0")), step(frames(40)), step(tap("c2")),
+             step(tap("panel_4")), step(tap("stickerselected_1")),
+             step(tap("applyallpanel")), step(tap("apply_Nobtn"), hit("overlays/applyallconatiner/applyallcard/apply_Nobtn")),
+             step(frames(5)),
+             step(find("maincanvas"), shown(true)),
+             step(find("maincanvas/hand/nailcolor3"), {{"ok", true}, {"activeInHierarchy", true}}),
+             step(find("maincanvas/hand/nailcolor3/finger0"), {{"ok", true}, {"activeInHierarchy", true}}),
+             step(find("maincanvas/hand/nailcolor2/finger2"), shown(false)),
+             step(get("GameManager", "GameManager", "nailcolorcheckk"), value(true)),
+             step(get("GameManager", "GameManager", "stickercheckk"), value(true)),
+             step(shot("after_no"), kShot)})
+        steps.push_back(s);
+    // Every finger opens again; the hand button brings the hand back for the next one.
+    for (int f = 0; f < 5; ++f) {
+        std::string target = "touchingfinger" + std::to_string(f);
+        steps.push_back(step(tap(target), hit("maincanvas/hand/" + target)));
+        steps.push_back(step(find("secondCanvas"), shown(true)));
+        steps.push_back(step(tap("secondCanvas/singlefinger")));
+    }
+    play(dir, steps);
+}
+
+// Every ring card, in the ring panel and in the ring set above it, puts on the ring its
+// picture shows: card `design`'s picture, the worn ring `design` on the finger and its picture,
+// and no other ring on that finger.
+TEST(MakeoverEndToEnd, EveryRingCardPutsOnTheRingItsPictureShows) {
+    test::TempDir data;
+    std::string dir = data.path().string();
+    std::vector<std::pair<std::string, int>> unlocked;
+    for (int r = 0; r < 10; ++r) unlocked.emplace_back("ring" + std::to_string(r), 0);
+    returning_player(dir, unlocked);
+    struct Card {
+        std::string path;
+        std::string picture;
+        int design;
+    };
+    std::vector<Card> cards;
+    for (int r = 0; r < 10; ++r) cards.push_back({"ringbtn_" + std::to_string(r), "ring" + std::to_string(r), r});
+    for (int i = 0; i < 5; ++i)
+        cards.push_back({"ringset1_" + std::to_string(i), "ringset" + std::to_string(i), i});
+    std::vector<Step> steps = past_the_welcome();
+    steps.push_back(step(tap("footersliderSelection_4")));
+    steps.push_back(step(tap("ringbtn_0")));  // opens the ring set above the panel
+    for (size_t c = 0; c < cards.size(); ++c) {
+        const Card& card = cards[c];
+        int finger = static_cast<int>(c % 5) + 1;
+        std::string worn = "finger" + std::to_string(finger) + "rings";
+        steps.push_back(step(find(card.path), {{"ok", true}, {"activeInHierarchy", true}, {"sprite", card.picture}}));
+        steps.push_back(step(tap(card.path), {{"ok", true}}));
+        steps.push_back(step(get("GameManager", "GameManager", "ringvalue"), value(card.design)));
+        steps.push_back(step(tap("fingerpos" + std::to_string(finger - 1))));
+        for (int r = 0; r < 10; ++r) {
+            json expected = shown(r == card.design);
+            if (r == card.design) expected["sprite"] = "ring" + std::to_string(r);
+            steps.push_back(step(find(worn + std::to_string(r)), expected));
+        }
+    }
+    play(dir, steps);
+}
+
+// The tutorial's skin-tone panel shows the same locks as the saved keys: a tone unlocked
+// early loses its badge there too, and one still locked keeps it and only sounds.
+TEST(MakeoverEndToEnd, TheTutorialsSkinBadgesFollowTheSavedKeys) {
+    test::TempDir data;
+    std::string dir = data.path().string();
+    returning_player(dir, {{"skin2", 0}}, 0);
+    play(dir, {
+        step(frames(3)),
+        step(tap("footersliderSelection_0")),
+        step(frames(20)),
+        step(find("tutSkin_lock0"), shown(false)),
+        step(find("tutSkin_lock1"), shown(false)),
+        step(find("tutSkin_lock2"), shown(false)),
+        step(find("tutSkin_lock3"), shown(true)),
+        step(tap("tutSkin_3")),
+        step(get("SoundManager", "AudioPlayer", "clip"), value("lock")),
+        step(find("skincolorimg3"), shown(false)),
+        step(tap("tutSkin_2")),
+        step(find("skincolorimg2"), shown(true)),
+    });
+}
+
+// A sticker or a stone dragged off the nail stops on the nail bed, and the hand shows it
+// where it was left: moved the same way from the finger's nail centre.
+TEST(MakeoverEndToEnd, ADraggedStickerStaysOnTheNailAndTheHandShowsItWhereItWasLeft) {
+    test::TempDir data;
+    std::string dir = data.path().string();
+    returning_player(dir);
+    std::vector<Step> steps = past_the_welcome();
+    for (const Step& s : std::vector<Step>{
+             step(find("maincanvas/hand/stickerpanels2/finger1")),  // 3: the slot's place before
+             step(tap("touchingfinger1")), step(tap("panel_4")), step(tap("stickerselected_1")),
+             step(frames(3)),
+             step(find("stickerpanel1")),  // 8: where the sticker waits
+             step(find("nailbed")),
+             step({{"cmd", "drag"}, {"points", {{270, 240}, {330, 240}, {420, 240}, {520, 240}, {530, 120}}}}),
+             step(frames(3)),
+             step(find("stickerpanel1")),  // 12: where it was left
+             step(shot("sticker_dragged"), kShot),
+             step(tap("secondCanvas/singlefinger")), step(frames(3)),
+             step(find("maincanvas/hand/stickerpanels2/finger1"), {{"ok", true}, {"activeInHierarchy", true}}),  // 16
+             step(shot("sticker_on_hand"), kShot)})
+        steps.push_back(s);
+    std::vector<json> a = play(dir, steps);
+    ASSERT_EQ(a.size(), steps.size());
+    auto centre = [](const json& answer) {
+        const json& r = answer["rect"];
+        return std::pair<double, double>{r[0].get<double>() + r[2].get<double>() / 2,
+                                         r[1].get<double>() + r[3].get<double>() / 2};
+    };
+    auto [home_x, home_y] = centre(a[8]);
+    auto [left_x, left_y] = centre(a[12]);
+    auto [bed_x, bed_y] = centre(a[9]);
+    double rx = a[9]["rect"][2].get<double>() / 2, ry = a[9]["rect"][3].get<double>() / 2;
+    EXPECT_GT(left_x, home_x + 20) << "dragged to the right";
+    double dx = (left_x - bed_x) / rx, dy = (left_y - bed_y) / ry;
+    EXPECT_LE(dx * dx + dy * dy, 1.02) << "the sticker's centre stays on the nail bed";
+    auto [slot_x, slot_y] = centre(a[3]);
+    auto [moved_x, moved_y] = centre(a[16]);
+    EXPECT_GT(moved_x, slot_x + 3) << "the hand shows it moved the same way";
 }
 
 }  // namespace

@@ -198,9 +198,15 @@ def icon(name):
         return "\n".join([poly([(28, 36), (40, 22), (60, 22), (72, 36), (50, 80)], fill=W_, stroke=W_, sw=3,
                                join="round"),
                           path("M28,36 L72,36 M40,22 L50,36 L60,22 M50,36 L50,80", stroke="#9ad0f5", sw=3)])
-    if name.startswith("brush"):
-        r = {"brush0": 8, "brush1": 15, "brush2": 24}[name]
-        return "\n".join([circle(50, 50, r + 8, fill=W_, fo=0.35), circle(50, 50, r, fill=W_)])
+    # Each brush icon is the shape its brush stamps (assets/brushes): a soft round, a star, and a
+    # flat tip that paints a wide, thin band.
+    if name == "brush0":
+        return "\n".join([circle(50, 50, 34, fill=W_, fo=0.25), circle(50, 50, 29, fill=W_, fo=0.45),
+                          circle(50, 50, 23, fill=W_)])
+    if name == "brush1":
+        return poly(star_pts(50, 52, 36, 15), fill=W_, stroke=W_, sw=3, join="round")
+    if name == "brush2":
+        return rect(10, 36, 80, 30, 8, fill=W_)
     raise KeyError(name)
 
 
@@ -574,6 +580,16 @@ def finger_marker():
     return d
 
 
+def brush_selected():
+    """The mark of the chosen brush: a ring round its button, open in the middle so the brush
+    stays in sight, with a tick on its corner."""
+    d = Doc(170, 170)
+    d.add(circle(85, 85, 78, stroke="#f06a9f", sw=9))
+    d.add(circle(140, 138, 24, fill="#f06a9f", stroke="#ffffff", sw=5))
+    d.add(path("M129,138 L137,146 L151,130", stroke="#ffffff", sw=6, cap="round", join="round"))
+    return d
+
+
 def hint_bubble():
     """A speech bubble for the tutorial's messages (the words are a text widget over it)."""
     d = Doc(640, 220)
@@ -713,6 +729,7 @@ def interface_files():
     files.append(("ui/star_filled.svg", star_doc(True)))
     files.append(("ui/star_empty.svg", star_doc(False)))
     files.append(("ui/marker.svg", finger_marker()))
+    files.append(("ui/brush_selected.svg", brush_selected()))
 
     files.append(("panel/footer_slider.svg", footer_slider()))
     files.append(("panel/footer.svg", footer_bar()))

@@ -69,6 +69,7 @@ FINGERS = 5
 FOOTER_Y, FOOTER_H = BANNER, 220  # the footer bar with its tabs
 TRAY_Y, TRAY_H = 340, 440         # an open footer panel
 THUMB = 160                       # thumbnails, the lock badge on their top-right corner
+RING_SET_SHOWN = 0                # the ring set the ring panel opens (GameManager.a)
 THUMB_STEP = 196
 BADGE = 64
 ROUND = 180                       # round buttons of the top bar
@@ -366,7 +367,7 @@ def the_hand():
         children.append(obj(f"fingerpos{f['index']}", at(x, y, size, size),
                             [image("ui/marker", raycast=True, color=[1, 1, 1, 0.85]),
                              button(call("ringingcheck", f["index"] + 1)), bob()],
-                            active=False))
+                            [ring_hint()] if f["index"] == RING_HINT_FINGER else None, active=False))
     # The rings sit over the markers, which stay shown around them; a tap on a ring reaches
     # the marker beneath.
     for f in NAILS["fingers"]:
@@ -421,19 +422,32 @@ def footer_panel(k, prefix, op, lock):
                [image("panel/footer_tray", raycast=True)], items, active=False)
 
 
+def ringset_design(j, i):
+    """The ring design card i of ring set j shows (and chooses)."""
+    return (j + i) % count("ring")
+
+
 def ring_showcase():
-    """Above the ring panel: the ring-set panels (one ring set each, five rings on cushions that
-    bounce when tapped) and the button that takes every ring off."""
-    rings = count("ring")
+    """Above the ring panel: the ring-set panels (one ring set each, five rings on cushions) and
+    the button that takes every ring off. A ring-set card chooses the ring it shows, as the
+    panel's card of that ring does, and then bounces; the set the panel opens carries the
+    rings' lock badges (ringset_lock)."""
     panels = []
     for j in range(10):
         cells = []
         for i in range(5):
-            design = (j + i) % rings
-            cells.append({"prefab": "ringset_ring", "name": f"ringset{j + 1}_{i}",
-                          "rect": {"pos": [r1((i - 2.5) * 170), 0]},
-                          "components": [image(f"ringset/ringset{design}", raycast=True),
-                                         button(call("ringsets1Selection", i))]})
+            design = ringset_design(j, i)
+            cell = {"prefab": "ringset_ring", "name": f"ringset{j + 1}_{i}",
+                    "rect": {"pos": [r1((i - 2.5) * 170), 0]},
+                    "components": [image(f"ringset/ringset{design}", raycast=True),
+                                   button(call("ringbtn", design), call("ringsets1Selection", i))]}
+            if j == RING_SET_SHOWN:
+                badge = {"prefab": "lock_badge", "name": f"ringset_lock{i}",
+                         "rect": {"size": [48, 48], "pos": [-6, -6]}}
+                if not badge_active("ring", design):
+                    badge["active"] = False
+                cell["children"] = [badge]
+            cells.append(cell)
         panels.append(obj(f"ringsetpanels{j}", at(0, 0, 1000, 120, anchor=(0.5, 1), pivot=(0.5, 0)), children=cells,
                           active=False))
     erase = obj("ringearseall", at(425, 60, 120, 120, anchor=(0.5, 1)),
@@ -472,10 +486,18 @@ def top_bar():
     return [menu, setting, capture]
 
 
+RING_HINT_FINGER = 2
+
+
 def ring_hint():
-    # Points up at the middle finger's marker: "now tap a finger".
-    x, y = hand_to_screen(*NAILS["fingers"][2]["ring"]["centre"])
-    return pointing_hand("ringtutoial", x + 30, y - 50)
+    """Points up at the middle finger's marker: "now tap a finger". It lives inside the marker
+    (in the hand's units), so it is never seen while the marker is hidden, as after a locked
+    ring card."""
+    # The fingertip sits at (96, 14) of the 240 x 300 picture, drawn at 0.8, 30 right of and
+    # 50 below the marker's centre on the reference screen.
+    dx, dy = 30 + 0.8 * (120 - 96), -50 - 0.8 * (150 - 14)
+    return obj("ringtutoial", at(dx / HAND_SCALE, dy / HAND_SCALE, 192 / HAND_SCALE, 240 / HAND_SCALE),
+               [image("hint/hand"), bob()], active=False)
 
 
 def nail_pop_up():
@@ -491,7 +513,6 @@ def nail_pop_up():
 def main_canvas():
     children = [obj(f"bg_images{i}", {"stretch": 0}, [image(f"bg/bg{i}")], active=i == 0) for i in range(count("bg"))]
     children.append(the_hand())
-    children.append(ring_hint())
     children.append(nail_pop_up())
     children += top_bar()
     children.append(footer())
@@ -528,6 +549,39 @@ def on_nail(name, sprite, active=True, components=None):
     return obj(name, at(NAIL_X, NAIL_Y, HOST_W, HOST_H), comps, active=active, scale=NAIL_SCALE)
 
 
+# Places on the nail canvas (200 x 320, y down) for the close-up's decorations: the motif of a
+# sticker or a stone (its centre in its picture, its grip's size) and where it sits until the
+# player drags it, the sticker towards the tip and the stone by the cuticle, so that an art, a
+# sticker and a stone chosen together sit apart; and the nail bed their centres stay on.
+MOTIF = {"sticker": {"centre": (100, 180), "grip": 86, "home": (100, 136)},
+         "stone": {"centre": (100, 200), "grip": 64, "home": (100, 254)}}
+NAIL_BED = {"centre": (100, 186), "size": (116, 170)}
+
+
+def nail_point(x, y):
+    """A point of the nail canvas on the second canvas."""
+    k = HOST_W * NAIL_SCALE / 200
+    return NAIL_X + (x - 100) * k, NAIL_Y + (160 - y) * k
+
+
+def nail_len(v):
+    return v * HOST_W * NAIL_SCALE / 200
+
+
+def draggable_on_nail(name, sprite, family):
+    """A decoration the player moves: a see-through grip around its motif (what a finger
+    takes hold of, so the rest of the nail stays free), its picture inside, kept on the nail
+    bed."""
+    m = MOTIF[family]
+    gx, gy = nail_point(*m["home"])
+    # The picture lies so that its motif is at the grip's centre.
+    px, py = nail_len(100 - m["centre"][0]), nail_len(m["centre"][1] - 160)
+    picture = obj("picture", at(r1(px), r1(py), HOST_W, HOST_H), [image(sprite)], scale=NAIL_SCALE)
+    return obj(name, at(gx, gy, nail_len(m["grip"]), nail_len(m["grip"])),
+               [image(None, raycast=True, color=CLEAR), {"type": "DragingScript", "Bounds": "nailbed"}], [picture],
+               active=False)
+
+
 def closeup_panel(k, prefix, lock, name_of):
     n = count(prefix)
     per_row = rows_for(n, 6)
@@ -558,15 +612,15 @@ def panel_tabs():
 
 
 def painting_tools():
-    """Down the left side, shown once a panel is open: the three brushes (one on at a time) and
-    the progress meter's switch."""
+    """Down the left side, shown once a panel is open: the three brushes (one on at a time, ringed
+    round) and the progress meter's switch."""
     brushes = []
     for i in range(3):
         brushes.append(obj(f"BrushToggle{i}", screen(LEFT_X, 1640 - i * 170, 140, 140), [
             image(f"ui/brush{i}", raycast=True),
             {"type": "Toggle", "graphic": "./on", "group": "..", "isOn": i == 0,
              "on_value_changed": [{"target": "Tintaro/paintingpanel", "op": "OnChange"}]}],
-            [obj("on", at(0, 0, 170, 170), [image("ui/marker")], active=i == 0)]))
+            [obj("on", at(0, 0, 170, 170), [image("ui/brush_selected")], active=i == 0)]))
     progress = obj("ProgressToggle", screen(LEFT_X, 1640 - 3 * 170, 170, 94), [
         image("ui/toggle_off", raycast=True),
         {"type": "Toggle", "graphic": "./on", "isOn": True,
@@ -589,14 +643,15 @@ def second_canvas():
     children.append(on_nail("ImageCard", "nail/nail0"))
     # The nail the surface starts from at each new finger (never drawn itself).
     children.append(on_nail("nailImg", "nail/nail0", active=False))
-    for field, folder, prefix in (("pattrenimg", "pattren", "pattren"), ("naildesgins", "art", "art"),
-                                  ("stonePanel", "stone", "stone"), ("stickerpanel", "sticker", "sticker")):
+    for field, folder, prefix in (("pattrenimg", "pattren", "pattren"), ("naildesgins", "art", "art")):
         for i in range(count(prefix)):
-            drag = [{"type": "DragingScript"}] if field == "stickerpanel" else None
-            o = on_nail(f"{field}{i}", f"{folder}/{folder}{i}", active=False, components=drag)
-            if drag:
-                del o["components"][0]["raycast_target"]  # a sticker is grabbed to be moved
-            children.append(o)
+            children.append(on_nail(f"{field}{i}", f"{folder}/{folder}{i}", active=False))
+    # Where a dragged sticker or stone may go: its motif's centre stays on the nail bed.
+    bx, by = nail_point(*NAIL_BED["centre"])
+    children.append(obj("nailbed", at(bx, by, nail_len(NAIL_BED["size"][0]), nail_len(NAIL_BED["size"][1]))))
+    for field, folder, prefix in (("stonePanel", "stone", "stone"), ("stickerpanel", "sticker", "sticker")):
+        for i in range(count(prefix)):
+            children.append(draggable_on_nail(f"{field}{i}", f"{folder}/{folder}{i}", prefix))
     children.append(obj("ProgressText", screen(SCREEN_W / 2, SCREEN_H - 60, 760, 80),
                         [text("Nail Polish Progress: 0 %", 46)]))
     children += [closeup_panel(k, *p) for k, p in enumerate(CLOSEUP)]
@@ -606,19 +661,21 @@ def second_canvas():
                         [image("ui/btn_hand", raycast=True), button(call("singlefinger"))]))
     children.append(obj("applyallpanel", screen(RIGHT_X, 1470, 220, 84),
                         [image("ui/btn_apply", raycast=True), button(call("applyallpanel"))]))
-    # Shown from 97 % painted: finishes the finger; its first child pulses.
-    children.append(obj("ApplyBtn", screen(RIGHT_X - 10, 1320, 240, 92), [image("ui/btn_done", raycast=True),
-                                                                        button(call("singlefinger"))],
-                        [obj("shine", {"stretch": -10}, [image("hint/glow"), bob()])], active=False))
-    children.append(obj("tutApplybtn", screen(RIGHT_X - 150, 1240, 154, 192), [
+    # Shown from 97 % painted: finishes the finger; its first child pulses. The hint that points
+    # at it lives inside it, so it never points at the button while the button is hidden.
+    hint = obj("tutApplybtn", at(-140, -80, 154, 192), [
         image("hint/hand"),
         {"type": "TweenAnimation", "settings": {"type": "Scale", "from": [0, 0, 1], "to": [1, 1, 1], "duration": 0.35,
-                                             "ease": "OutBack"}}], rotation=35, active=False))
+                                             "ease": "OutBack"}}], rotation=35, active=False)
+    children.append(obj("ApplyBtn", screen(RIGHT_X - 10, 1320, 240, 92), [image("ui/btn_done", raycast=True),
+                                                                        button(call("singlefinger"))],
+                        [obj("shine", {"stretch": -10}, [image("hint/glow"), bob()]), hint], active=False))
     return obj("secondCanvas", None, [{"type": "Canvas", "sort_order": 0}], children, active=False)
 
 
 def tutorial_second_canvas():
-    """The tutorial's close-up: tone 1's finger, colour 1 only, the hand button to finish."""
+    """The tutorial's close-up: the hand's finger (its picture follows the skin tone), colour 1 only, the
+    hand button to finish."""
     tab = obj("panel_0", at(-2 * 210, 0, 200, 170), [image("ui/panel_tab0", raycast=True),
                                                      button(call("panel", 0, "S_Canvas"))])
     foot = obj("tutNailPolishFootSliderPanel", at(0, BANNER + 100, SCREEN_W, 200, anchor=(0.5, 0)),
@@ -668,9 +725,11 @@ def tutorial_canvas():
     ], active=False)
     skins = []
     for i, (x, y) in enumerate(skin_positions):
-        item = catalogue_item(f"tutSkin_{i}", f"thumb/skin{i}", call("skinToneSelection", i), None, (x, y))
-        if badge_active("skin", i):
-            item["children"] = [{"prefab": "lock_badge", "name": f"tutSkin_lock{i}"}]
+        # The same badges as the real panel's, refreshed from the same keys (tutSkin_lock).
+        item = catalogue_item(f"tutSkin_{i}", f"thumb/skin{i}", call("skinToneSelection", i), f"tutSkin_lock{i}",
+                              (x, y))
+        if not badge_active("skin", i):
+            item["children"][0]["active"] = False
         skins.append(item)
     slider = obj("tutSkinSlider", screen(SCREEN_W / 2, tray_centre_y(), SCREEN_W, TRAY_H),
                  [image("panel/footer_tray", raycast=True)],
@@ -778,14 +837,19 @@ def game_manager():
         gm[f"finger{b}rings"] = names(f"finger{b}rings{{}}", count("ring"))
     gm["fingerpos"] = names("fingerpos{}", FINGERS)
     gm["ringtutoial"] = "ringtutoial"
+    gm["a"] = RING_SET_SHOWN
     for prefix, _, lock in FOOTER:
         gm[lock] = names(lock + "{}", count(prefix))
+    gm["tutSkin_lock"] = names("tutSkin_lock{}", count("skin"))
+    # Card i of the shown set shows design i, so its badge follows the key "ring<i>".
+    assert all(ringset_design(RING_SET_SHOWN, i) == i for i in range(5))
+    gm["ringset_lock"] = names("ringset_lock{}", 5)
     gm.update({"settingBtn": "settingBtn", "homeBtn": "homeBtn", "replayBtn": "replayBtn", "storeBtn": "storeBtn",
                "soundBtn": "soundBtn", "captureBtn": "captureBtn", "musicon": "ui/btn_music_on",
                "musicoff": "ui/btn_music_off", "settingBtnS": "ui/btn_settings",
                "settingclose": "ui/btn_settings_close"})
-    for field in ("tutorialCanvas", "tutorialSecondCanvas", "handPointingFootSlider", "handPointingSkinSlider",
-                  "handPointingNailPolish", "tutSkinSlider", "tutHandSkin1", "tutHandSkin2", "bugintutorial",
+    for field in ("tutorialCanvas", "tutorialSecondCanvas", "tutfinger", "handPointingFootSlider",
+                  "handPointingSkinSlider", "handPointingNailPolish", "tutSkinSlider", "tutHandSkin1", "tutHandSkin2", "bugintutorial",
                   "tutNailPopUp", "tutorialEndingContainer", "tutorialEndingPanel"):
         gm[field] = field
     return gm
