@@ -24,6 +24,7 @@ void RewardedAdButton::update() {
     ++grantedCount;
     log_info("reward granted: {}", rewardID);
     if (SceneObject* shown = rewardGranted.get()) shown->set_active(true);
+    m_on_granted.raise();
 }
 
 void RewardedAdButton::reflect(scene::Reflector<RewardedAdButton>& r) {
@@ -31,6 +32,7 @@ void RewardedAdButton::reflect(scene::Reflector<RewardedAdButton>& r) {
     r.field("rewardGranted", &RewardedAdButton::rewardGranted);
     r.field("grantedCount", &RewardedAdButton::grantedCount);
     r.op("WatchAd", &RewardedAdButton::WatchAd);
+    r.event("on_granted", &RewardedAdButton::on_granted);
 }
 
 }  // namespace lacq::game

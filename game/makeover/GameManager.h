@@ -122,6 +122,14 @@ public:
     Sprite settingclose;
     int pressedCounter = 0;
 
+    // The picture panel's note on the gallery save; the unlock panel's words, its rewarded
+    // "Unlock one more" button (a RewardedAdButton) and its picture once nothing is left to
+    // unlock (GameManager_capture.cpp).
+    Ref<SceneObject> savenote;
+    Ref<SceneObject> unlockwords;
+    Ref<SceneObject> unlockmorebtn;
+    Sprite allunlocked;
+
     // Counters and progress.
     int score = 0;
     int tut = 0;
@@ -188,6 +196,10 @@ public:
     void LoadTextureToFile();
     void shareBtn();
     void sharetohome();
+    // The unlock panel's rewarded button: a rewarded ad for the next locked item, which
+    // rewardunlock (bound to the button's reward) then unlocks as a capture would.
+    void unlockonemore();
+    void rewardunlock();
 
     // In-game menu.
     void settingBtnPressed();
@@ -202,6 +214,20 @@ public:
     void count_for_interstitial(const char* diagnostic);
 
 private:
+    enum class PictureSave { NotSaved, Saving, Saved };
+    static void reflect_capture(scene::Reflector<GameManager>& r);
+    // The play counter's step of a finished makeover (or an earned reward): below 71 it goes up
+    // by one and the next item unlocks; returns whether it did.
+    bool raise_play_count();
+    // The unlock panel's words, picture and rewarded button for what the last step unlocked.
+    void fill_unlock_panel();
+    void set_save_note(const std::string& words);
+    void picture_saved(int capture, bool ok, const std::string& words);
+
+    int m_capture_number = 0;         // which capture the picture panel shows
+    bool m_last_step_unlocked = false;
+    PictureSave m_picture_save = PictureSave::NotSaved;
+
     Routine OK();
     Routine wit();
     Routine nailPopWait();

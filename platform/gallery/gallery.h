@@ -1,8 +1,9 @@
 #pragma once
 // Saving the player's pictures into the user's pictures folder, each album a folder of its own
-// under it. The game asks and never waits: save_image() queues the copy for the gallery's one
-// worker thread and returns at once, and nothing is reported back but the log, one line a
-// save (where the picture went, or which file failed and why).
+// under it. The game asks and never waits: save_image() and save_png() queue the save for the
+// gallery's one worker thread and return at once. Each save leaves one log line (where the
+// picture went, or which file failed and why) and, when the caller gives one, calls its `done`
+// with the outcome, on the worker thread (hand it to the main thread to show it).
 //
 // A save never replaces a picture already in the album: "My Art.png" is followed by
 // "My Art 2.png", "My Art 3.png" and so on, each written whole beside its final name and then
@@ -12,14 +13,27 @@
 // right after "save to gallery" still leaves the picture.
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/gallery/gallery_settings.h"
 
 namespace lacq::platform {
+
+// How one save went.
+struct GallerySaveResult {
+    bool ok = false;
+    std::string saved_path;  // the picture in the album, when ok
+    // When not ok: why, in a few plain words a player can read ("the disk is full").
+    std::string reason;
+};
+// Called once per save, on the gallery's worker thread (or the caller's, without a worker).
+using GalleryDone = std::function<void(const GallerySaveResult&)>;
 
 class Gallery {
 public:
@@ -32,7 +46,9 @@ public:
     // worker thread; returns at once. The album folder (and the pictures folder) is made when
     // missing. `album` and `file_name` must be plain names: not empty, not "." or "..", without
     // '/' or NUL.
-    void save_image(std::string source_path, std::string album, std::string file_name);
+    void save_image(std::string source_path, std::string album, std::string file_name, GalleryDone done = {});
+    // Writes PNG bytes made in memory into <pictures>/<album>/<file_name>.png the same way.
+    void save_png(std::vector<uint8_t> png, std::string album, std::string file_name, GalleryDone done = {});
     // Until every queued save has finished (tests, shutdown). Any thread but the worker.
     void wait_idle();
     // The folder that saves go under; empty when none could be found (no settings value and no
@@ -41,12 +57,16 @@ public:
 
 private:
     struct Job {
-        std::string source_path;
+        std::string source_path;     // a file to copy, or empty with `bytes` given
+        std::vector<uint8_t> bytes;  // a PNG made in memory
         std::string album;
         std::string file_name;
+        GalleryDone done;
     };
+    void queue(Job job);
     void run();
     void save(const Job& job) const;
+    GallerySaveResult save_one(const Job& job) const;
 
     const std::string m_pictures;
     std::mutex m_mutex;
