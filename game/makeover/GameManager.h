@@ -12,8 +12,9 @@
 //  - the welcome panel, the guided first makeover (while the saved "tutorial" is 0) and the
 //    in-game menu (settings, sound, home, replay, more games);
 //  - the capture that ends a makeover: the play counter and the unlock, the picture of the
-//    screen without the menu buttons in "abc.png", shown on the picture panel, saved to the
-//    gallery on request, and the unlock panel after it.
+//    game's frame without the menu buttons in "abc.png", shown on the picture panel, the
+//    keepsake (Keepsake) saved to the gallery once per picture on request, and the unlock panel
+//    after it, with one more item for a rewarded ad while any is left.
 //
 // Its first frame is the scene start: the saved state is read, the badges refreshed and the
 // tutorial or the welcome panel shown. Partners are looked up by name at each use and never

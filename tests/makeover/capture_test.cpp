@@ -202,7 +202,7 @@ TEST_F(CaptureTest, TheUnlockPanelOpensAfterEveryCaptureAndItsOkLeadsToTheMenu) 
     for (const Case& c : {Case{0, "You unlocked a new item!", "skin2", true},
                           Case{69, "You unlocked a new item!", "color18", true},
                           Case{70, "You unlocked a new item!", "color19", false},
-                          Case{71, "Everything is unlocked!", "sparkle", false}}) {
+                          Case{71, "Everything is unlocked!", "all_unlocked", false}}) {
         SCOPED_TRACE(c.count);
         GameManager& gm = start(c.count);
         gm.screenShot();

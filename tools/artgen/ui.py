@@ -276,6 +276,19 @@ def spinner():
     return d
 
 
+def all_unlocked():
+    """The unlock panel's picture once every item is open: a big gold star among sparkles."""
+    d = Doc(300, 300)
+    st = star_pts(150, 158, 128, 58)
+    d.add(poly(transform_pts(st, 5, 9), fill=SHADOW, fo=0.16, stroke=SHADOW, sw=12, so=0.16, join="round"))
+    d.add(poly(st, fill=d.linear(0, 30, 0, 290, [(0, "#fff2a0"), (1, "#ffbf3f")]), stroke="#e79b2e", sw=11,
+               join="round"))
+    d.add(poly(star_pts(132, 128, 44, 20), fill="#ffffff", fo=0.55))
+    for (x, y, s) in [(40, 52, 22), (262, 70, 16), (258, 252, 20), (46, 240, 14)]:
+        d.add(poly(star_pts(x, y, s, s * 0.35, 4), fill="#ffcf4d"))
+    return d
+
+
 def sparkle():
     d = Doc(80, 80)
     d.add(poly(star_pts(40, 40, 36, 8, 4), fill="#ffffff", stroke="#ffcf4d", sw=3, join="round"))
@@ -706,6 +719,7 @@ def interface_files():
     files.append(("ui/btn_never.svg", pill_button("NEVER", "#f5a48f", 360, 160)))
     files.append(("ui/spinner.svg", spinner()))
     files.append(("ui/sparkle.svg", sparkle()))
+    files.append(("ui/all_unlocked.svg", all_unlocked()))
     for k, (g, c) in enumerate([("tab_skin", "#f78fb3"), ("tab_bg", "#8fc7ee"), ("tab_shape", "#b59be0"),
                                 ("tab_design", "#ffb27a"), ("tab_ring", "#ffc94d")]):
         files.append((f"ui/footer_tab{k}.svg", tab_button(g, c)))

@@ -761,7 +761,7 @@ def game_manager():
           "applyallconatiner": "applyallconatiner", "screenshotpanel": "screenshotpanel",
           "waitingscreen": "waitingscreen", "capimg": "capimg", "unlockpanel": "unlockpanel", "panelimg": "panelimg",
           "savenote": "savenote", "unlockwords": "unlockwords", "unlockmorebtn": "unlockmorebtn",
-          "allunlocked": "ui/sparkle",
+          "allunlocked": "ui/all_unlocked",
           "unlockingobj": [f"thumb/{key}" for key in UNLOCK_ORDER],
           "welcomepanel": "welcomepanel", "strtpnel": "strtpnel", "loading": "loading",
           "bg_images": names("bg_images{}", count("bg")), "skincolorimg": names("skincolorimg{}", count("skin")),
