@@ -31,6 +31,34 @@ GraphicsDevice& RenderSystem::device() { return m_display.device(); }
 
 void RenderSystem::capture_screenshot(const std::string& path) { m_requested.push_back(path); }
 
+void RenderSystem::capture_game_frame(const std::string& path) { m_requested_game.push_back(path); }
+
+void RenderSystem::read_game_frame() {
+    RenderTargetStack& targets = device().targets();
+    // The screen, whatever a camera or an end-of-frame routine left bound.
+    targets.push(nullptr);
+    m_game_frame = targets.read_pixels(0, 0, targets.screen_width(), targets.screen_height());
+    targets.pop();
+    m_game_frame.make_opaque();
+    m_game_frame_read = true;
+}
+
+void RenderSystem::game_frame_drawn() {
+    if (m_platform_views_drawn) return;
+    m_platform_views_drawn = true;
+    // Read only when someone wants it: a full-screen read costs a stall of the pipeline.
+    if (m_keep_game_frame || !m_requested_game.empty()) read_game_frame();
+}
+
+const Image& RenderSystem::game_frame() {
+    if (!m_game_frame_read) {
+        // With nothing of the platform's drawn yet, the screen is the game's frame as it stands.
+        if (!m_platform_views_drawn) read_game_frame();
+        else log_warning("RenderSystem: the game's frame was asked for too late, after the platform's views were drawn over it");
+    }
+    return m_game_frame;
+}
+
 void RenderSystem::begin_frame(World& world) {
     world.application().set_picture(m_display.picture());
 }
@@ -78,19 +106,32 @@ void RenderSystem::render_camera(World& world, Camera& camera) {
 }
 
 void RenderSystem::end_of_frame(World& world) {
-    if (m_requested.empty()) return;
-    for (const std::string& requested : m_requested) {
-        // A relative name lands in the persistent data folder.
-        std::filesystem::path path(requested);
-        if (path.is_relative()) path = std::filesystem::path(world.application().persistent_data_path()) / path;
-        m_capture.request(path.string());
+    auto hand_over = [&world](std::vector<std::string>& requested, ScreenCapture& capture) {
+        for (const std::string& name : requested) {
+            // A relative name lands in the persistent data folder.
+            std::filesystem::path path(name);
+            if (path.is_relative()) path = std::filesystem::path(world.application().persistent_data_path()) / path;
+            capture.request(path.string());
+        }
+        requested.clear();
+    };
+    if (!m_requested_game.empty()) {
+        hand_over(m_requested_game, m_game_capture);
+        // A frame asked for too late is empty, and each of its files fails with a log line.
+        m_game_capture.write(game_frame());
     }
-    m_requested.clear();
-    for (const ScreenCapture::Result& r : m_capture.process(device().targets())) {
-        m_last_screenshot = r.ok ? r.path : std::string{};
-        m_last_width = r.width;
-        m_last_height = r.height;
+    if (!m_requested.empty()) {
+        hand_over(m_requested, m_capture);
+        for (const ScreenCapture::Result& r : m_capture.process(device().targets())) {
+            m_last_screenshot = r.ok ? r.path : std::string{};
+            m_last_width = r.width;
+            m_last_height = r.height;
+        }
     }
+    m_keep_game_frame = false;
+    m_platform_views_drawn = false;
+    m_game_frame_read = false;
+    m_game_frame = Image{};
 }
 
 void RenderSystem::present(World&) { m_display.present(); }

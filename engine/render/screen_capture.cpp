@@ -13,6 +13,11 @@ std::vector<ScreenCapture::Result> ScreenCapture::process(RenderTargetStack& tar
     Image picture = targets.read_pixels(0, 0, targets.screen_width(), targets.screen_height());
     targets.pop();
     picture.make_opaque();
+    return write(picture);
+}
+
+std::vector<ScreenCapture::Result> ScreenCapture::write(const Image& picture) {
+    std::vector<Result> results;
     for (std::string& path : m_pending) {
         bool ok = picture.write_png(path);
         results.push_back({std::move(path), ok, picture.width(), picture.height()});

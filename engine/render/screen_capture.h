@@ -9,6 +9,7 @@
 
 namespace lacq {
 
+class Image;
 class RenderTargetStack;
 
 class ScreenCapture {
@@ -25,6 +26,8 @@ public:
 
     // Reads the screen once and writes every requested file; failures are logged by name.
     std::vector<Result> process(RenderTargetStack& targets);
+    // Writes every requested file from `picture` (already read, opaque).
+    std::vector<Result> write(const Image& picture);
 
 private:
     std::vector<std::string> m_pending;

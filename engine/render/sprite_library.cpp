@@ -11,6 +11,7 @@
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -510,6 +511,14 @@ Sprite SpriteLibrary::get(const std::string& name, float scale) {
 }
 
 std::shared_ptr<Texture> SpriteLibrary::texture(const std::string& name, float scale) { return get(name, scale).texture; }
+
+std::shared_ptr<Texture> SpriteLibrary::same_picture(const Texture& texture, float scale) {
+    const std::string& path = texture.name();
+    const std::string prefix = m_state->folder + "/";
+    constexpr std::string_view svg = ".svg";
+    if (path.size() <= prefix.size() + svg.size() || !path.starts_with(prefix) || !path.ends_with(svg)) return nullptr;
+    return get(path.substr(prefix.size(), path.size() - prefix.size() - svg.size()), scale).texture;
+}
 
 Sprite SpriteLibrary::get_later(const std::string& name, float scale) {
     State& s = *m_state;

@@ -66,6 +66,10 @@ public:
     // The whole picture as a sprite, pivot at its centre, rasterised at `scale` x its own size.
     Sprite get(const std::string& name, float scale = 1.0f);
     std::shared_ptr<Texture> texture(const std::string& name, float scale = 1.0f);
+    // The drawing a texture of this library was rasterised from, at another scale (cached as
+    // get() caches); null when the texture is not one of this library's drawings (a PNG, a
+    // picture made in code), whose texels are all there is.
+    std::shared_ptr<Texture> same_picture(const Texture& texture, float scale);
     // At the screen's scale.
     Sprite get_for_screen(const std::string& name) { return get(name, screen_scale()); }
     // The same picture for later (an object not shown yet): its sprite now, with a texture of

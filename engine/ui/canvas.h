@@ -23,6 +23,11 @@ public:
     int sort_order = 0;
     // The layout is made for this size and scaled to the screen.
     Vec2 reference_resolution{1080, 1920};
+    // A view a platform service lays over the game (an ad network's banner or full-screen ad),
+    // as a phone's ad SDK draws its own views above the game's: the player sees it, but the
+    // pictures the game takes of itself (RenderSystem::capture_game_frame) leave it out, and
+    // with it every canvas drawn after it. Such canvases sort above the game's.
+    bool platform_view = false;
 
     bool is_overlay() const { return render_mode == RenderMode::ScreenSpaceOverlay; }
     float scale_factor() const { return m_scale_factor; }

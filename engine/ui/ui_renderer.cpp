@@ -1,11 +1,19 @@
 #include "engine/ui/ui_renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/render/image.h"
 #include "engine/render/graphics_device.h"
 #include "engine/render/material.h"
 #include "engine/render/render_system.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/sprite_library.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -25,8 +33,15 @@ void UiRenderer::render(World& world) {
     batch.begin(Mat4::ortho(0, static_cast<float>(targets.screen_width()), 0,
                             static_cast<float>(targets.screen_height())));
     const Application& app = world.application();
+    bool game_frame_done = false;
     for (Canvas* canvas : root_canvases(world)) {
         if (!canvas->is_overlay()) continue;
+        if (canvas->platform_view && !game_frame_done) {
+            // Everything drawn so far is the game's; the platform's views go over it.
+            batch.flush();
+            m_render.game_frame_drawn();
+            game_frame_done = true;
+        }
         // Laid out again after this frame's updates, which may have moved or resized widgets.
         canvas->fit_to_screen(app.screen_width(), app.screen_height());
         std::vector<Graphic*> graphics;
@@ -42,7 +57,74 @@ void UiRenderer::render(World& world) {
     std::erase_if(m_texts, [](const auto& entry) { return !entry.second.seen; });
 }
 
-void UiRenderer::draw_image(const Image& image) {
+namespace {
+
+// Whether `o` lies in the subtree of one of `roots`.
+bool under_any(const SceneObject& o, const std::vector<const SceneObject*>& roots) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        if (std::find(roots.begin(), roots.end(), &t->object()) != roots.end()) return true;
+    return false;
+}
+
+}  // namespace
+
+std::optional<lacq::Image> UiRenderer::render_offscreen(Canvas& canvas, const OffscreenPicture& what) {
+    constexpr int kLargest = 8192;
+    if (what.width < 1 || what.height < 1 || what.width > kLargest || what.height > kLargest) {
+        log_error("UiRenderer: no offscreen picture of '{}' at {}x{} (each side from 1 to {})", canvas.object().name(),
+                  what.width, what.height, kLargest);
+        return std::nullopt;
+    }
+    if (!canvas.is_overlay() || !canvas.object().get<RectTransform>()) {
+        log_error("UiRenderer: '{}' is not an overlay canvas with a layout, so it has no offscreen picture",
+                  canvas.object().name());
+        return std::nullopt;
+    }
+    auto target = RenderTexture::create(what.width, what.height);
+    if (!target->is_complete()) {
+        log_error("UiRenderer: no {}x{} render target for the picture of '{}'", what.width, what.height,
+                  canvas.object().name());
+        return std::nullopt;
+    }
+    const Application& app = canvas.object().world().application();
+    canvas.fit_to_screen(what.width, what.height);
+    const float scale = canvas.scale_factor();
+
+    std::vector<Graphic*> graphics;
+    collect_graphics(canvas.object(), graphics);
+    // One sharper texture per drawing, however many images show it.
+    std::unordered_map<const Texture*, std::shared_ptr<Texture>> sharper;
+    RenderTargetStack& targets = m_render.device().targets();
+    targets.push(target);
+    targets.clear(what.background);
+    SpriteBatch& batch = m_render.batch();
+    batch.begin(Mat4::ortho(0, static_cast<float>(what.width), 0, static_cast<float>(what.height)));
+    for (Graphic* g : graphics) {
+        const SceneObject& o = g->object();
+        if ((!what.parts.empty() && !under_any(o, what.parts)) || under_any(o, what.left_out)) continue;
+        if (auto* image = dynamic_cast<Image*>(g)) {
+            const Texture* texture = image->sprite.texture.get();
+            const Texture* drawn = nullptr;
+            if (texture && what.sprites) {
+                auto [it, added] = sharper.try_emplace(texture);
+                if (added) it->second = what.sprites->same_picture(*texture, SpriteLibrary::quantise(scale));
+                drawn = it->second.get();
+            }
+            draw_image(*image, drawn);
+        } else if (auto* text = dynamic_cast<Text*>(g)) {
+            draw_text(*text, scale);
+        }
+    }
+    batch.end();
+    lacq::Image picture = targets.read_pixels(0, 0, what.width, what.height);
+    targets.pop();
+    picture.make_opaque();
+    // Back to the screen's layout, so the rest of the frame (and its input) sees what it saw.
+    canvas.fit_to_screen(app.screen_width(), app.screen_height());
+    return picture;
+}
+
+void UiRenderer::draw_image(const Image& image, const Texture* sharper) {
     RectTransform* rt = image.rect_transform();
     if (!rt) return;
     Color c = image.final_color();
@@ -57,6 +139,8 @@ void UiRenderer::draw_image(const Image& image) {
               image.sprite.rect.height / th};
     }
     if (!texture) texture = m_render.device().white_texture().get();
+    // The same drawing at more texels covers the same part of it.
+    if (sharper) texture = sharper;
     m_render.batch().draw(texture, world, {r.width, r.height}, {0, 0}, uv, c, image.material.get());
 }
 

@@ -25,6 +25,7 @@ void RewardedAdButton::update() {
     log_info("reward granted: {}", rewardID);
     ads::LogEventInGame("rewarded_unlock", "reward", rewardID);
     if (SceneObject* shown = rewardGranted.get()) shown->set_active(true);
+    m_on_granted.raise();
 }
 
 void RewardedAdButton::reflect(scene::Reflector<RewardedAdButton>& r) {
@@ -32,6 +33,7 @@ void RewardedAdButton::reflect(scene::Reflector<RewardedAdButton>& r) {
     r.field("rewardGranted", &RewardedAdButton::rewardGranted);
     r.field("grantedCount", &RewardedAdButton::grantedCount);
     r.op("WatchAd", &RewardedAdButton::WatchAd);
+    r.event("on_granted", &RewardedAdButton::on_granted);
 }
 
 }  // namespace lacq::game

@@ -1,13 +1,15 @@
 #pragma once
 // A widget's way to a rewarded ad: WatchAd (bound to a button) asks for a rewarded attempt
 // under `rewardID`, and when AdsManager reports the reward earned for that id, the widget
-// shows `rewardGranted` (what the reward unlocks, or a "reward granted" note) and counts it.
+// shows `rewardGranted` (what the reward unlocks, or a "reward granted" note), counts it and
+// raises `on_granted` (a scene binds what the reward gives to it).
 // The check runs every frame while an attempt of ours is open, on the manager's count of
 // rewards earned (the one-frame flag may have come and gone before this update ran).
 
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/scene/reflect_fwd.h"
 #include "engine/scene/ref.h"
 
@@ -23,8 +25,10 @@ public:
 
     void WatchAd();
     void update() override;
+    Event<>& on_granted() { return m_on_granted; }
 
 private:
+    Event<> m_on_granted;
     bool m_waiting = false;
     int m_earned_before = 0;
 };

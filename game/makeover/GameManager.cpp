@@ -712,6 +712,7 @@ void GameManager::moregame() {
 // --- table ---------------------------------------------------------------------------------
 
 void GameManager::reflect(scene::Reflector<GameManager>& r) {
+    reflect_capture(r);
     r.field("maincanvas", &GameManager::maincanvas);
     r.field("secondCanvas", &GameManager::secondCanvas);
     r.field("footer", &GameManager::footer);

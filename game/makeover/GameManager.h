@@ -12,8 +12,9 @@
 //  - the welcome panel, the guided first makeover (while the saved "tutorial" is 0) and the
 //    in-game menu (settings, sound, home, replay, more games);
 //  - the capture that ends a makeover: the play counter and the unlock, the picture of the
-//    screen without the menu buttons in "abc.png", shown on the picture panel, saved to the
-//    gallery on request, and the unlock panel after it.
+//    game's frame without the menu buttons in "abc.png", shown on the picture panel, the
+//    keepsake (Keepsake) saved to the gallery once per picture on request, and the unlock panel
+//    after it, with one more item for a rewarded ad while any is left.
 //
 // Its first frame is the scene start: the saved state is read, the badges refreshed and the
 // tutorial or the welcome panel shown. Partners are looked up by name at each use and never
@@ -128,6 +129,14 @@ public:
     Sprite settingclose;
     int pressedCounter = 0;
 
+    // The picture panel's note on the gallery save; the unlock panel's words, its rewarded
+    // "Unlock one more" button (a RewardedAdButton) and its picture once nothing is left to
+    // unlock (GameManager_capture.cpp).
+    Ref<SceneObject> savenote;
+    Ref<SceneObject> unlockwords;
+    Ref<SceneObject> unlockmorebtn;
+    Sprite allunlocked;
+
     // Counters and progress.
     int score = 0;
     int tut = 0;
@@ -205,6 +214,10 @@ public:
     void LoadTextureToFile();
     void shareBtn();
     void sharetohome();
+    // The unlock panel's rewarded button: a rewarded ad for the next locked item, which
+    // rewardunlock (bound to the button's reward) then unlocks as a capture would.
+    void unlockonemore();
+    void rewardunlock();
 
     // In-game menu.
     void settingBtnPressed();
@@ -219,8 +232,23 @@ public:
     void count_for_interstitial(const char* diagnostic);
 
 private:
+    enum class PictureSave { NotSaved, Saving, Saved };
+    static void reflect_capture(scene::Reflector<GameManager>& r);
+    // The play counter's step of a finished makeover (or an earned reward): below 71 it goes up
+    // by one and the next item unlocks; returns whether it did.
+    bool raise_play_count();
+    // The unlock panel's words, picture and rewarded button for what the last step unlocked.
+    void fill_unlock_panel();
+    void set_save_note(const std::string& words);
+    void picture_saved(int capture, bool ok, const std::string& words);
+
+    int m_capture_number = 0;         // which capture the picture panel shows
+    int m_album_capture = 0;          // the capture the album has kept last
+    bool m_last_step_unlocked = false;
+    PictureSave m_picture_save = PictureSave::NotSaved;
+
     // SAVE also keeps the picture in the album of past makeovers.
-    void keep_in_album();
+    void keep_in_album(const std::vector<uint8_t>& png);
     Routine OK();
     Routine wit();
     Routine nailPopWait();

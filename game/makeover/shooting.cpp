@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/render/graphics_device.h"
+#include "engine/render/image.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/reflect.h"
@@ -36,7 +36,11 @@ void shooting::awake() {
     height = pixel_count(rect->height());
 }
 
-void shooting::btn() { start_routine(takeScreenShot()); }
+void shooting::btn() {
+    // The game's own frame is kept for the routine: the ad views over it are not the game's.
+    if (auto* render = world().system<RenderSystem>()) render->keep_game_frame();
+    start_routine(takeScreenShot());
+}
 
 Routine shooting::takeScreenShot() {
     co_await WaitForEndOfFrame{};
@@ -50,13 +54,16 @@ Routine shooting::takeScreenShot() {
     // Whole halves, truncated toward zero, as the size is odd or even.
     int left = static_cast<int>(p.x - static_cast<float>(width / 2));
     int bottom = static_cast<int>(p.y - static_cast<float>(height / 2));
-    RenderTargetStack& targets = render->device().targets();
-    targets.push(nullptr);  // the screen, whatever a camera left bound
+    // The game's frame as drawn (opaque, without the platform's views); texels of the rectangle
+    // off the screen stay transparent black.
+    const Image& frame = render->game_frame();
     ReadableTexture picture(width, height);
-    picture.read_pixels(left, bottom, width, height, 0, 0);
-    targets.pop();
-    // The screen's colours, opaque: a picture of the screen has no see-through parts.
-    picture.image().make_opaque();
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            int x = left + col, y = bottom + row;
+            if (x >= 0 && y >= 0 && x < frame.width() && y < frame.height())
+                picture.set_pixel(col, row, frame.pixel(x, y));
+        }
     picture.apply();
     std::vector<uint8_t> png = picture.encode_png();
     std::string path = picture_path();

@@ -9,6 +9,7 @@
 #include "game/ads/RemoteConfigManager.h"
 #include "game/makeover/DragingScript.h"
 #include "game/makeover/GameManager.h"
+#include "game/makeover/Keepsake.h"
 #include "game/makeover/shooting.h"
 #include "game/makeover/subManager.h"
 #include "game/painting/ColornailManager.h"
@@ -69,6 +70,7 @@ void register_types() {
     types.add<shooting>("shooting");
     types.add<subManager>("subManager");
     types.add<DragingScript>("DragingScript");
+    types.add<Keepsake>("Keepsake");
 }
 
 }  // namespace lacq::game

@@ -68,6 +68,7 @@ HouseFullScreenAd& HouseFullScreenAd::show(HouseAdsRuntime& runtime, FullScreenC
     root.add<ui::RectTransform>();
     ui::Canvas& canvas = root.add<ui::Canvas>();
     canvas.sort_order = runtime.presentation().full_screen_sort_order;
+    canvas.platform_view = true;  // not part of any picture the game takes of itself
     canvas.reference_resolution = kReference;
     HouseFullScreenAd& ad = root.add<HouseFullScreenAd>();
     ad.m_runtime = runtime.weak_from_this();

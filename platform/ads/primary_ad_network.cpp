@@ -170,6 +170,8 @@ public:
             host.add<ui::RectTransform>();
             ui::Canvas& canvas = host.add<ui::Canvas>();
             canvas.sort_order = settings.presentation.views_sort_order;
+            // Drawn over the game as a phone SDK's view is, so out of the game's own pictures.
+            canvas.platform_view = true;
             // One canvas unit is one dp of a phone whose short side is phone_width_dp.
             auto dp = static_cast<float>(settings.presentation.phone_width_dp);
             canvas.reference_resolution = {dp, dp};

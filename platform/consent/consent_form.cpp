@@ -78,7 +78,9 @@ ConsentForm& ConsentForm::create(World& world, ConsentFormActions actions) {
     Builder b(world);
     SceneObject& root = world.create(kObjectName);
     root.add<ui::RectTransform>();
-    root.add<ui::Canvas>().sort_order = kSortOrder;
+    ui::Canvas& canvas = root.add<ui::Canvas>();
+    canvas.sort_order = kSortOrder;
+    canvas.platform_view = true;  // the consent service's own view over the game
     world.keep_alive(root);
     ConsentForm& form = root.add<ConsentForm>();
     // The form wants an answer: the back key does nothing while it is up, nor behind it.

@@ -99,6 +99,21 @@ const char* name_problem(const std::string& name) {
     return nullptr;
 }
 
+// A file error ("cannot create <path>: <the system's words>") in words a player can read; the
+// log keeps the exact one.
+std::string plain_reason(std::string_view error) {
+    static const std::pair<int, const char*> kPlain[] = {
+        {ENOSPC, "the disk is full"},
+        {EDQUOT, "the disk is full"},
+        {EACCES, "the Pictures folder may not be written to"},
+        {EPERM, "the Pictures folder may not be written to"},
+        {EROFS, "the Pictures folder is read-only"},
+    };
+    for (const auto& [code, plain] : kPlain)
+        if (error.ends_with(std::strerror(code))) return plain;
+    return "the picture could not be written";
+}
+
 // Closes a file descriptor when it goes out of scope.
 struct FileDescriptor {
     int fd = -1;
@@ -148,8 +163,16 @@ Gallery::Gallery(GallerySettings settings)
 // Stopping the worker runs the queue first: a save asked for just before quitting still happens.
 Gallery::~Gallery() = default;
 
-void Gallery::save_image(std::string source_path, std::string album, std::string file_name) {
-    m_worker.post([this, job = Job{std::move(source_path), std::move(album), std::move(file_name)}] { save(job); });
+void Gallery::save_image(std::string source_path, std::string album, std::string file_name, GalleryDone done) {
+    queue(Job{std::move(source_path), {}, std::move(album), std::move(file_name), std::move(done)});
+}
+
+void Gallery::save_png(std::vector<uint8_t> png, std::string album, std::string file_name, GalleryDone done) {
+    queue(Job{{}, std::move(png), std::move(album), std::move(file_name), std::move(done)});
+}
+
+void Gallery::queue(Job job) {
+    m_worker.post([this, job = std::move(job)] { save(job); });
     // Without a thread the save is done now, as it is asked for.
     if (!m_worker.threaded()) m_worker.run_here();
 }
@@ -157,27 +180,52 @@ void Gallery::save_image(std::string source_path, std::string album, std::string
 bool Gallery::wait_idle(std::chrono::milliseconds limit) { return m_worker.wait_idle(limit); }
 
 void Gallery::save(const Job& job) const {
-    std::string source = printable_link(job.source_path);
-    auto fail = [&](std::string_view why) { log_error("gallery: cannot save '{}': {}", source, why); };
+    GallerySaveResult result = save_one(job);
+    if (!job.done) return;
+    try {
+        job.done(result);
+    } catch (const std::exception& e) {
+        log_error("gallery: the answer to a save failed: {}", e.what());
+    }
+}
+
+GallerySaveResult Gallery::save_one(const Job& job) const {
+    std::string source = job.source_path.empty() ? std::string("a picture made in memory") : printable_link(job.source_path);
+    // The log names the file and the exact cause; the player gets `plain`.
+    auto fail = [&](std::string_view why, std::string plain) {
+        log_error("gallery: cannot save '{}': {}", source, why);
+        return GallerySaveResult{false, {}, std::move(plain)};
+    };
     for (const auto& [what, name] : {std::pair{"album", &job.album}, std::pair{"file", &job.file_name}}) {
         if (const char* problem = name_problem(*name))
             return fail(fmt::format("the {} name '{}' is not a plain file name: {}", what, printable_link(*name),
-                                    problem));
+                                    problem),
+                        "the picture's name is not allowed");
     }
-    if (m_pictures.empty()) return fail("there is no pictures folder (no 'gallery.pictures_dir' and no home folder)");
+    if (m_pictures.empty())
+        return fail("there is no pictures folder (no 'gallery.pictures_dir' and no home folder)",
+                    "there is no Pictures folder");
     try {
         std::string reason;
-        std::optional<std::vector<uint8_t>> bytes = read_source(job.source_path, reason);
-        if (!bytes) return fail(reason);
+        std::optional<std::vector<uint8_t>> read;
+        if (job.source_path.empty()) {
+            if (job.bytes.empty()) return fail("it is empty", "there is no picture");
+        } else {
+            read = read_source(job.source_path, reason);
+            if (!read) return fail(reason, "the picture could not be read");
+        }
+        const std::vector<uint8_t>& bytes = read ? *read : job.bytes;
 
         fs::path album = fs::path(m_pictures) / job.album;
         std::error_code ec;
         fs::create_directories(album, ec);
         if (ec || !fs::is_directory(album, ec))
             return fail(fmt::format("cannot make the album folder '{}': {}", album.string(),
-                                    ec ? ec.message() : std::string("something else has its name")));
+                                    ec ? ec.message() : std::string("something else has its name")),
+                        ec ? plain_reason(ec.message()) : "the album's name is taken by a file");
 
-        std::string extension = fs::path(job.source_path).extension().string();
+        std::string extension = job.source_path.empty() ? std::string(".png")
+                                                        : fs::path(job.source_path).extension().string();
         for (int number = 1; number <= kLastNumber; ++number) {
             std::string name = number == 1 ? job.file_name + extension
                                            : fmt::format("{} {}{}", job.file_name, number, extension);
@@ -187,17 +235,18 @@ void Gallery::save(const Job& job) const {
             if (fs::exists(fs::symlink_status(target, ec))) continue;
             bool exists = false;
             std::string error;
-            if (write_new_file_atomically(target.string(), *bytes, &exists, &error)) {
+            if (write_new_file_atomically(target.string(), bytes, &exists, &error)) {
                 log_info("gallery: saved '{}' as '{}'", source, printable_link(target.string()));
-                return;
+                return GallerySaveResult{true, target.string(), {}};
             }
-            if (!exists) return fail(error);
+            if (!exists) return fail(error, plain_reason(error));
         }
-        fail(fmt::format("every name from '{0}{1}' to '{0} {2}{1}' is taken in '{3}'", job.file_name, extension,
-                         kLastNumber, album.string()));
+        return fail(fmt::format("every name from '{0}{1}' to '{0} {2}{1}' is taken in '{3}'", job.file_name, extension,
+                                kLastNumber, album.string()),
+                    "the album is full");
     } catch (const std::exception& e) {
         // Out of memory for a huge source, say: this save fails, the worker carries on.
-        fail(e.what());
+        return fail(e.what(), "something went wrong");
     }
 }
 

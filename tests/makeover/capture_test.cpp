@@ -15,6 +15,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/scene_file.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "game/makeover/GameManager.h"
 #include "game/makeover/shooting.h"
 #include "tests/makeover/makeover_fixture.h"
@@ -190,16 +191,30 @@ TEST_F(CaptureTest, APictureThatCannotBeReadKeepsThePreviousOneAndGivesTheMenuBa
 }
 
 TEST_F(CaptureTest, TheUnlockPanelOpensAfterEveryCaptureAndItsOkLeadsToTheMenu) {
-    for (int count : {0, 70, 71}) {
-        SCOPED_TRACE(count);
-        GameManager& gm = start(count);
+    // What the panel says, shows and offers after a capture at each count: the item unlocked
+    // and one more for a rewarded ad while any is left; at the end, that everything is.
+    struct Case {
+        int count;
+        const char* words;
+        const char* picture;
+        bool one_more;
+    };
+    for (const Case& c : {Case{0, "You unlocked a new item!", "skin2", true},
+                          Case{69, "You unlocked a new item!", "color18", true},
+                          Case{70, "You unlocked a new item!", "color19", false},
+                          Case{71, "Everything is unlocked!", "all_unlocked", false}}) {
+        SCOPED_TRACE(c.count);
+        GameManager& gm = start(c.count);
         gm.screenShot();
         wait(0.6);
         EXPECT_FALSE(shown("unlockpanel"));
         gm.sharetohome();
         EXPECT_EQ(effect(), "button");
         EXPECT_TRUE(shown("unlockpanel"));
-        if (count == 70) {
+        EXPECT_EQ(at("unlockwords").get<ui::Text>()->text(), c.words);
+        EXPECT_EQ(at("panelimg").get<ui::Image>()->sprite.name, c.picture);
+        EXPECT_EQ(shown("unlockmorebtn"), c.one_more);
+        if (c.count == 70) {
             EXPECT_EQ(world->prefs().get_int("color19"), 0);
         }
     }
@@ -209,25 +224,58 @@ TEST_F(CaptureTest, TheUnlockPanelOpensAfterEveryCaptureAndItsOkLeadsToTheMenu) 
     EXPECT_EQ(world->scene_index(), game::kMainMenuScene);
 }
 
-TEST_F(CaptureTest, SaveToGalleryCopiesTheLatestPictureIntoTheAlbumWithoutReplacingEarlierOnes) {
+TEST_F(CaptureTest, SaveKeepsEachCaptureOnceInTheAlbumAndSaysWhereItWent) {
     TempDir pictures;
-    platform::Gallery gallery(platform::GallerySettings{pictures.path().string()});
+    platform::Gallery gallery(platform::GallerySettings{(pictures.path() / "Photos").string()});
     world->provide(gallery);
     GameManager& gm = start(5);
-    fs::path album = pictures.path() / "Lacqueria";
-    for (const char* background_change : {"first", "second"}) {
-        SCOPED_TRACE(background_change);
-        gm.bg_img_change(background_change[0] == 'f' ? 1 : 2);
+    fs::path album = pictures.path() / "Photos" / "Lacqueria";
+    auto note = [&] { return shown("savenote") ? at("savenote").get<ui::Text>()->text() : std::string(); };
+    // The gallery's answer reaches the panel at the next frame.
+    auto press_save = [&] {
+        call(gm, "shareBtn");
+        gallery.wait_idle();
+        world->step();
+    };
+    for (int background : {1, 2}) {
+        SCOPED_TRACE(background);
+        gm.bg_img_change(background);
         gm.screenShot();
         wait(0.6);
-        call(gm, "shareBtn");
+        EXPECT_EQ(note(), "") << "a new picture is not saved yet";
+        press_save();
         EXPECT_EQ(effect(), "button");
-        gallery.wait_idle();
+        EXPECT_EQ(note(), "Saved to Photos › Lacqueria");
+        press_save();
+        EXPECT_EQ(note(), "Already saved to Photos › Lacqueria");
     }
-    ASSERT_TRUE(fs::exists(album / "My Art.png"));
-    ASSERT_TRUE(fs::exists(album / "My Art 2.png"));
-    EXPECT_NE(read_text(album / "My Art.png"), read_text(album / "My Art 2.png"));
-    EXPECT_EQ(read_text(album / "My Art 2.png"), read_text(picture_file()));
+    // One file a capture, never one over another, each the keepsake at the layout's size.
+    ASSERT_EQ(listing(album), (std::vector<std::string>{"My Art 2.png", "My Art.png"}));
+    std::optional<Image> first = Image::load_file((album / "My Art.png").string());
+    std::optional<Image> second = Image::load_file((album / "My Art 2.png").string());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->width(), 1080);
+    EXPECT_EQ(first->height(), 1920);
+    EXPECT_FALSE(first->pixels() == second->pixels()) << "two backgrounds, two pictures";
+}
+
+TEST_F(CaptureTest, ASaveThatFailsSaysWhyAndMayBeTriedAgain) {
+    TempDir pictures;
+    // The pictures folder's name is taken by a file, so no album can be made in it.
+    write_text(pictures.path() / "taken", "not a folder");
+    platform::Gallery gallery(platform::GallerySettings{(pictures.path() / "taken").string()});
+    world->provide(gallery);
+    GameManager& gm = start(5);
+    gm.screenShot();
+    wait(0.6);
+    for (int attempt : {1, 2}) {
+        SCOPED_TRACE(attempt);
+        call(gm, "shareBtn");
+        gallery.wait_idle();
+        world->step();
+        EXPECT_TRUE(shown("savenote"));
+        EXPECT_EQ(at("savenote").get<ui::Text>()->text(), "Could not save: the picture could not be written");
+    }
 }
 
 // --- the rectangle capture ---------------------------------------------------------------

@@ -139,14 +139,14 @@ TEST(WholeMakeoverEndToEnd, TheDemoPlaysTheTutorialAndTwoMakeoversIntoTheGallery
     EXPECT_EQ(saved_int(on_disk, "playingvalue"), 2);
     EXPECT_TRUE(locks_changed(saved[2], on_disk).empty());
 
-    // The last capture, and both in the gallery's album, the second the same file.
+    // The last capture, and both keepsakes in the gallery's album, at the layout's own size.
     const fs::path capture = data.path() / "abc.png";
     expect_picture(capture, 540, 960);
     const fs::path album = pictures / "Lacqueria";
     EXPECT_EQ(test::listing(album), (std::vector<std::string>{"My Art 2.png", "My Art.png"}));
-    for (const char* name : {"My Art.png", "My Art 2.png"}) expect_picture(album / name, 540, 960);
-    EXPECT_EQ(test::read_text(album / "My Art 2.png"), test::read_text(capture));
-    EXPECT_NE(test::read_text(album / "My Art.png"), test::read_text(capture)) << "two makeovers, two pictures";
+    for (const char* name : {"My Art.png", "My Art 2.png"}) expect_picture(album / name, 1080, 1920);
+    EXPECT_TRUE(test::read_text(album / "My Art.png") != test::read_text(album / "My Art 2.png"))
+        << "two makeovers, two pictures";
 
     // The album keeps both keepsakes, newest first; deleting one (after the question) leaves one
     // file and an index that agrees; a damaged index is made again from the files.

@@ -1,6 +1,7 @@
 // The frame as the game renders it: cameras by depth with their after-render hooks, sprite
-// renderers, overlay canvases (a kept-alive one across a scene load), screen capture, and GL
-// objects released with their scenes; and a picture of another shape than its window.
+// renderers, overlay canvases (a kept-alive one across a scene load), screen capture (the screen
+// as seen and the game's own frame without platform views), offscreen pictures, GL objects
+// released with their scenes, and a picture of another shape than its window.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/render/display.h"
 #include "engine/render/gl_handles.h"
 #include "engine/render/graphics_device.h"
+#include "engine/render/image.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
@@ -208,6 +211,59 @@ TEST_F(SceneRenderTest, CapturedPngMatchesTheFrameReadBackByLibpng) {
     EXPECT_EQ(at(20, 2), (Color32{0, 0, 0, 255}));
     for (int y = 0; y < 32; y += 5)
         for (int x = 0; x < 64; x += 7) ASSERT_EQ(at(x, y), screen_pixel(x, 31 - y)) << x << "," << y;
+}
+
+// A game canvas with a yellow strip over a red ground (a blue square beside them), under a
+// platform's view: a green band over the bottom, as an ad banner lies over a phone game.
+TEST_F(SceneRenderTest, TheGamesFrameLeavesThePlatformsViewsOutAndAnOffscreenPictureDrawsOnlyItsParts) {
+    world->application().set_screen_size(64, 32);
+    auto rect = [&](const char* name, SceneObject* parent, Vec2 anchor, Vec2 size, Color colour) -> SceneObject& {
+        SceneObject& o = world->create(name, parent);
+        o.add<ui::RectTransform>().set_fixed(anchor, size, {}, anchor);
+        o.add<ui::Image>().color = colour;
+        return o;
+    };
+    SceneObject& game = world->create("Game");
+    game.add<ui::RectTransform>();
+    game.add<ui::Canvas>().reference_resolution = {64, 32};
+    SceneObject& ground = rect("Ground", &game, {0, 0}, {48, 32}, {1, 0, 0, 1});
+    rect("Strip", &ground, {0, 0}, {48, 8}, {1, 1, 0, 1});
+    SceneObject& square = rect("Square", &game, {1, 1}, {16, 16}, {0, 0, 1, 1});
+    SceneObject& ad = world->create("AdView");
+    ad.add<ui::RectTransform>();
+    ui::Canvas& ad_canvas = ad.add<ui::Canvas>();
+    ad_canvas.reference_resolution = {64, 32};
+    ad_canvas.sort_order = 30000;
+    ad_canvas.platform_view = true;
+    rect("Banner", &ad, {0, 0}, {64, 6}, {0, 1, 0, 1});
+    world->step();
+
+    render().capture_screenshot("seen.png");
+    render().capture_game_frame("game.png");
+    world->step();
+    std::optional<Image> seen = Image::load_file(dir.file("seen.png"));
+    std::optional<Image> own = Image::load_file(dir.file("game.png"));
+    ASSERT_TRUE(seen && own);
+    EXPECT_EQ(seen->pixel(10, 2), (Color32{0, 255, 0, 255})) << "the player sees the banner";
+    EXPECT_EQ(own->pixel(10, 2), (Color32{255, 255, 0, 255})) << "the game's frame has its own strip there";
+    EXPECT_EQ(own->pixel(10, 20), seen->pixel(10, 20));
+
+    // The ground and its strip at twice the screen's size, the square left out, and the canvas
+    // laid out for the screen again afterwards.
+    ui::OffscreenPicture what;
+    what.width = 128;
+    what.height = 64;
+    what.parts = {&game};
+    what.left_out = {&square};
+    std::optional<Image> picture = ui_renderer().render_offscreen(*game.get<ui::Canvas>(), what);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width(), 128);
+    EXPECT_EQ(picture->pixel(20, 4), (Color32{255, 255, 0, 255}));
+    EXPECT_EQ(picture->pixel(20, 40), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(picture->pixel(120, 60), (Color32{0, 0, 0, 255})) << "no square";
+    EXPECT_FLOAT_EQ(game.get<ui::Canvas>()->scale_factor(), 1.0f);
+    what.width = 0;
+    EXPECT_FALSE(ui_renderer().render_offscreen(*game.get<ui::Canvas>(), what));
 }
 
 TEST_F(SceneRenderTest, ManySceneLoadsLeaveNoGlObjectBehind) {

@@ -245,6 +245,17 @@ def pill_button(label, colour, w=460, h=170, glyph=None, size=None):
     return d
 
 
+def ad_badge():
+    """The corner badge of a button that plays a rewarded ad first."""
+    d = Doc(124, 84)
+    d.add(rect(6, 12, 112, 66, 24, fill=SHADOW, fo=0.2))
+    d.add(rect(4, 6, 112, 66, 24, fill=d.linear(0, 6, 0, 72, [(0, "#ffe27a"), (1, "#ffb83d")]), stroke="#ffffff",
+               sw=5))
+    d.add(poly([(24, 24), (44, 39), (24, 54)], fill="#ffffff", stroke="#ffffff", sw=4, join="round"))
+    d.add(lettering("AD", 76, 39, 30, fill="#ffffff", outline="#c0701f", shine=False))
+    return d
+
+
 def lock_badge():
     d = Doc(96, 96)
     d.add(circle(50, 54, 42, fill=SHADOW, fo=0.2))
@@ -273,6 +284,19 @@ def spinner():
         a = math.radians(k * 30 - 90)
         d.add(circle(100 + 72 * math.cos(a), 100 + 72 * math.sin(a), 9 + k * 0.9, fill="#e0578f",
                      fo=0.18 + 0.068 * k, stroke="#ffffff", sw=3, so=0.8))
+    return d
+
+
+def all_unlocked():
+    """The unlock panel's picture once every item is open: a big gold star among sparkles."""
+    d = Doc(300, 300)
+    st = star_pts(150, 158, 128, 58)
+    d.add(poly(transform_pts(st, 5, 9), fill=SHADOW, fo=0.16, stroke=SHADOW, sw=12, so=0.16, join="round"))
+    d.add(poly(st, fill=d.linear(0, 30, 0, 290, [(0, "#fff2a0"), (1, "#ffbf3f")]), stroke="#e79b2e", sw=11,
+               join="round"))
+    d.add(poly(star_pts(132, 128, 44, 20), fill="#ffffff", fo=0.55))
+    for (x, y, s) in [(40, 52, 22), (262, 70, 16), (258, 252, 20), (46, 240, 14)]:
+        d.add(poly(star_pts(x, y, s, s * 0.35, 4), fill="#ffcf4d"))
     return d
 
 
@@ -710,11 +734,14 @@ def interface_files():
     files.append(("ui/btn_no.svg", pill_button("NO", "#f5a48f", 360, 160)))
     files.append(("ui/btn_save.svg", pill_button("SAVE", "#8fc7ee", 420, 160, glyph="save_gallery")))
     files.append(("ui/btn_next.svg", pill_button("NEXT", "#f78fb3", 420, 160)))
+    files.append(("ui/btn_unlock_more.svg", pill_button("UNLOCK ONE MORE", "#b59be0", 620, 150)))
+    files.append(("ui/ad_badge.svg", ad_badge()))
     files.append(("ui/btn_rate_yes.svg", pill_button("RATE", "#ffc94d", 360, 160)))
     files.append(("ui/btn_later.svg", pill_button("LATER", "#c9bfd6", 360, 160)))
     files.append(("ui/btn_never.svg", pill_button("NEVER", "#f5a48f", 360, 160)))
     files.append(("ui/spinner.svg", spinner()))
     files.append(("ui/sparkle.svg", sparkle()))
+    files.append(("ui/all_unlocked.svg", all_unlocked()))
     for k, (g, c) in enumerate([("tab_skin", "#f78fb3"), ("tab_bg", "#8fc7ee"), ("tab_shape", "#b59be0"),
                                 ("tab_design", "#ffb27a"), ("tab_ring", "#ffc94d")]):
         files.append((f"ui/footer_tab{k}.svg", tab_button(g, c)))
@@ -741,7 +768,9 @@ def interface_files():
     files.append(("panel/welcome.svg", panel_doc(900, 1000, "WELCOME", PINK, welcome_panel, pad_top=70)))
     files.append(("panel/apply_all.svg", panel_doc(880, 640, "ALL NAILS?", MINT, apply_all, pad_top=70)))
     files.append(("panel/picture.svg", picture_panel()))
-    files.append(("panel/unlock.svg", panel_doc(900, 1100, "NEW ITEM!", BUTTER, unlock_panel, pad_top=70)))
+    # Tall enough for the picture, the words, the rewarded button and OK; the ribbon fits both
+    # a new item and the end of the unlocks.
+    files.append(("panel/unlock.svg", panel_doc(900, 1300, "WELL DONE!", BUTTER, unlock_panel, pad_top=70)))
     files.append(("panel/tutorial_end.svg", panel_doc(880, 900, "WELL DONE!", PEACH, tutorial_end, pad_top=70)))
     files.append(("panel/loading.svg", overlay("loading")))
     files.append(("panel/waiting.svg", overlay("waiting")))

@@ -284,14 +284,18 @@ def finish_alone(s, button, shot=None):
 
 
 def capture_and_unlock(s):
-    """The capture, the picture panel's save and next, and the unlock panel's OK back to the
-    menu under an interstitial."""
+    """The capture, the picture panel's save (twice) and next, and the unlock panel's OK back to
+    the menu under an interstitial."""
     s.tap("captureBtn")
     s.wait(0.7)  # the picture shows 0.5 s after the capture
     s.get("capimg", "Image", "sprite")
     s.shot(s.name("picture"))
     s.tap("overlays/screenshotpanel/picturecard/shareBtn")
     s.frames(10)
+    # A second press keeps no second copy; the note says the picture is already saved.
+    s.tap("overlays/screenshotpanel/picturecard/shareBtn")
+    s.frames(10)
+    s.shot(s.name("saved"))
     s.tap("overlays/screenshotpanel/picturecard/sharetohome")
     s.frames(10)
     s.shot(s.name("unlock"))

@@ -786,15 +786,24 @@ def overlays_canvas():
     ]))
     # The back key only closes the question: the close-up stays, its choices untouched.
     apply_all["children"][0]["components"].append(back_key(call("applyallclose")))
-    unlock = overlay("unlockpanel", card("unlockcard", "panel/unlock", 900, 1100, [
-        obj("panelimg", at(0, 80, 300, 300), [image("thumb/skin2")]),
-        obj("words", at(0, -250, 760, 110), [text("You unlocked a new item!", 48)]),
-        obj("unlockok", at(0, -420, 360, 160), [image("ui/btn_ok", raycast=True), button(call("unlockok")), back_key()]),
+    # The item in the card's circle, what it is, one more item for a rewarded ad while any is
+    # left (the reward unlocks it as a capture would), and OK.
+    more = obj("unlockmorebtn", at(0, -335, 620, 150), [
+        image("ui/btn_unlock_more", raycast=True), button(call("unlockonemore")),
+        {"type": "RewardedAdButton", "rewardID": "", "on_granted": [{"target": "GameManager", "op": "rewardunlock"}]}],
+        [obj("adbadge", at(-20, -4, 124, 84, anchor=(1, 1)), [image("ui/ad_badge")])])
+    unlock = overlay("unlockpanel", card("unlockcard", "panel/unlock", 900, 1300, [
+        obj("panelimg", at(0, 180, 300, 300), [image("thumb/skin2")]),
+        obj("unlockwords", at(0, -160, 760, 110), [text("You unlocked a new item!", 48)]),
+        more,
+        obj("unlockok", at(0, -510, 360, 160), [image("ui/btn_ok", raycast=True), button(call("unlockok")), back_key()]),
     ]))
     # The captured hand fills the card's frame (the screen's shape, letterboxed); under it, save
     # to the gallery and go on to the unlock panel.
     picture = overlay("screenshotpanel", card("picturecard", "panel/picture", 1000, 1560, [
         obj("capimg", at(0, 60, 790, 990), [image(None, preserve=True)]),
+        # Where SAVE put the picture, or why it could not.
+        obj("savenote", at(0, -490, 900, 70), [text("", 38)], active=False),
         obj("shareBtn", at(-215, -612, 390, 144), [image("ui/btn_save", raycast=True), button(call("shareBtn"), call("LogEventInGame", "picture_saved", target={"persistent": "AdsManager"}))]),
         obj("sharetohome", at(215, -612, 390, 144), [image("ui/btn_next", raycast=True), button(call("sharetohome")), back_key()]),
     ], y=SCREEN_H / 2 + 60))
@@ -821,6 +830,8 @@ def game_manager():
           "footerslider": names("footerslider{}", len(FOOTER)), "secondCanvsBg": "secondCanvsBg",
           "applyallconatiner": "applyallconatiner", "screenshotpanel": "screenshotpanel",
           "waitingscreen": "waitingscreen", "capimg": "capimg", "unlockpanel": "unlockpanel", "panelimg": "panelimg",
+          "savenote": "savenote", "unlockwords": "unlockwords", "unlockmorebtn": "unlockmorebtn",
+          "allunlocked": "ui/all_unlocked",
           "unlockingobj": [f"thumb/{key}" for key in UNLOCK_ORDER],
           "welcomepanel": "welcomepanel", "strtpnel": "strtpnel", "loading": "loading",
           "bg_images": names("bg_images{}", count("bg")), "skincolorimg": names("skincolorimg{}", count("skin")),
@@ -853,6 +864,13 @@ def game_manager():
                   "tutNailPopUp", "tutorialEndingContainer", "tutorialEndingPanel"):
         gm[field] = field
     return gm
+
+
+def keepsake():
+    """What SAVE keeps: the backgrounds and the dressed hand of the whole hand's canvas, without
+    the ring markers and the tap targets on it."""
+    return {"type": "Keepsake", "canvas": "maincanvas", "parts": names("bg_images{}", count("bg")) + ["hand"],
+            "leftOut": names("fingerpos{}", FINGERS) + names("touchingfinger{}", FINGERS)}
 
 
 def sub_manager():
@@ -904,7 +922,7 @@ def scene():
                                     "currentSong": 0}]),
         obj("SoundManager", None, [{"type": "AudioPlayer"}, dict({"type": "SoundManager"}, **SOUNDS)]),
         # The back key of the scene's own views: the close-up, the footer's panel, the menu.
-        obj("GameManager", None, [game_manager(), back_key(call("backPressed"))]),
+        obj("GameManager", None, [game_manager(), keepsake(), back_key(call("backPressed"))]),
         obj("S_Canvas", None, [sub_manager()]),
         tintaro(),
         main_canvas(),
