@@ -26,6 +26,22 @@ void RectTransform::apply(const Rect& p) {
     m_rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
+Vec2 RectTransform::current_anchored_position() const {
+    if (!m_placed) return anchored_position;
+    Vec3 local = transform().local_position();
+    return anchored_position + (Vec2{local.x, local.y} - m_written);
+}
+
+void RectTransform::set_anchored_position(Vec2 a) {
+    if (m_placed) {
+        // The anchors' reference point, as the last pass worked it out.
+        Vec2 pos = m_written - anchored_position + a;
+        transform().set_local_position({pos.x, pos.y, transform().local_position().z});
+        m_written = pos;
+    }
+    anchored_position = a;
+}
+
 void RectTransform::set_root_rect(Vec2 size) {
     m_rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     size_delta = size;

@@ -34,6 +34,14 @@ public:
     // For a root element (a canvas): the rectangle is set directly.
     void set_root_rect(Vec2 size);
 
+    // The anchored position the element has now, a script's move of its transform since the
+    // last layout pass included (the pass would take it back as this).
+    Vec2 current_anchored_position() const;
+    // Moves the element to anchored position `a` at once, whatever a script did to its
+    // transform since the last pass; the next pass keeps it there. Anchored positions stay
+    // true when the screen's shape changes, where local positions need not.
+    void set_anchored_position(Vec2 a);
+
     // The four corners in world space: lower-left, upper-left, upper-right, lower-right.
     void world_corners(Vec3 out[4]) const;
     // Whether a world point (z ignored) falls inside the rectangle.

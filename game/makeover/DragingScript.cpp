@@ -8,12 +8,15 @@
 
 namespace lacq::game {
 
+void DragingScript::awake() {
+    if (auto* rect = object().get<ui::RectTransform>()) {
+        m_home = rect->anchored_position;
+        m_has_home = true;
+    }
+}
+
 void DragingScript::on_drag(const ui::PointerEvent& e) {
     Transform& t = object().transform();
-    if (!m_moved) {
-        m_home = t.local_position();
-        m_moved = true;
-    }
     t.set_position({e.position.x, e.position.y, 0});
     if (!Bounds) return;
     auto* area = Bounds->get<ui::RectTransform>();
@@ -33,9 +36,8 @@ void DragingScript::on_drag(const ui::PointerEvent& e) {
 }
 
 void DragingScript::return_home() {
-    if (!m_moved) return;
-    object().transform().set_local_position(m_home);
-    m_moved = false;
+    if (!m_has_home) return;
+    if (auto* rect = object().get<ui::RectTransform>()) rect->set_anchored_position(m_home);
 }
 
 void DragingScript::reflect(scene::Reflector<DragingScript>& r) { r.field("Bounds", &DragingScript::Bounds); }

@@ -6,8 +6,8 @@
 //
 // With `Bounds` set (a layout rectangle on the same canvas), the object's centre stays inside
 // the ellipse inscribed in that rectangle: a decoration dragged towards the edge of the nail
-// stops at the edge instead of leaving it. `return_home` puts the object back where it was
-// before its first drag (each new finger's close-up starts with its decorations in place).
+// stops at the edge instead of leaving it. `return_home` puts the object back where the scene
+// placed it (each new finger's close-up starts with its decorations in place).
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -24,12 +24,13 @@ public:
 
     Ref<SceneObject> Bounds;
 
+    void awake() override;
     void on_drag(const ui::PointerEvent& e) override;
     void return_home();
 
 private:
-    bool m_moved = false;
-    Vec3 m_home{};  // the local position before the first drag
+    bool m_has_home = false;
+    Vec2 m_home{};  // the anchored position the scene gave the object
 };
 
 }  // namespace lacq::game

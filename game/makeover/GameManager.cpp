@@ -214,15 +214,14 @@ Vec2 GameManager::closeup_offset(const SceneObject& decoration) const {
 }
 
 void GameManager::place_slot(SceneObject& slot, Vec2 offset) {
-    const auto* box = slot.get<ui::RectTransform>();
+    auto* box = slot.get<ui::RectTransform>();
     if (!box) return;
-    Transform& t = slot.transform();
-    Vec3 home = m_slot_homes.try_emplace(slot.id(), t.local_position()).first->second;
+    Vec2 home = m_slot_homes.try_emplace(slot.id(), box->current_anchored_position()).first->second;
     Rect r = box->rect();
-    float turn = t.local_rotation() * 3.14159265f / 180.0f;
+    float turn = slot.transform().local_rotation() * 3.14159265f / 180.0f;
     float x = offset.x * r.width, y = offset.y * r.height;
-    t.set_local_position({home.x + x * std::cos(turn) - y * std::sin(turn),
-                          home.y + x * std::sin(turn) + y * std::cos(turn), home.z});
+    box->set_anchored_position({home.x + x * std::cos(turn) - y * std::sin(turn),
+                                home.y + x * std::sin(turn) + y * std::cos(turn)});
 }
 
 void GameManager::place_as_on_closeup(const ObjectList& containers, const ObjectList& closeup, int selection,
@@ -315,12 +314,14 @@ bool GameManager::hand_nail(int finger, Sprite& out) const {
 }
 
 void GameManager::closeup_nail_from_hand(int finger) {
+    // The tutorial's close-up is a canvas of its own, with its own nail.
     Sprite nail;
-    if (!crd || !hand_nail(finger, nail)) return;
+    if (tut == 0 || !crd || !hand_nail(finger, nail)) return;
     // btn covers the close-up's nail with nailImg's picture: the finger's nail as the hand
-    // shows it. The scene's first btn changes nothing, so the first close-up is given it here.
+    // shows it. The scene's first btn changes nothing, so the first close-up is given it here,
+    // as the covering the set-up starts from, unless a colour has been chosen already.
     set_sprite(crd->nailImg, nail);
-    if (!crd->c) {
+    if (!crd->c && !crd->checks) {
         set_sprite(crd->ImageCard, nail);
         crd->temp1 = nail;
         crd->ScratchSurfaceSprite = nail;

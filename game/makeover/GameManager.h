@@ -279,7 +279,7 @@ private:
     // default nail).
     bool hand_nail(int finger, Sprite& out) const;
     void closeup_nail_from_hand(int finger);
-    std::unordered_map<ObjectId, Vec3> m_slot_homes;  // where each moved finger slot started
+    std::unordered_map<ObjectId, Vec2> m_slot_homes;  // each moved finger slot's first anchored position
     const ObjectList* ring_set(int index) const;        // ringset1 ... ringset10 by 0 to 9
     const ObjectList* finger_rings(int finger) const;  // finger1rings ... by 1 to 5
     void apply_sound_switch(int image);

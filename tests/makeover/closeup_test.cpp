@@ -17,6 +17,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/rect_transform.h"
+#include "game/makeover/DragingScript.h"
 #include "game/makeover/GameManager.h"
 #include "game/makeover/subManager.h"
 #include "game/painting/ScratchDemoUI.h"
@@ -312,28 +314,52 @@ TEST_F(CloseupTest, AFingerTapResetsTheSelectionsAndFromTheSecondOnTheColour) {
     EXPECT_EQ(shown_of("stickerpanel", 12), std::vector<int>{});
 }
 
-TEST_F(CloseupTest, AStickerFollowsTheFingerThatDragsIt) {
+// A draggable object without bounds sits at the pointer; the scene's stickers are bounded by
+// the nail bed, so the same drag leaves one on the bed's edge, on the way to the pointer.
+TEST_F(CloseupTest, AStickerFollowsTheFingerThatDragsItUpToTheEdgeOfTheNail) {
     start();
     at("welcomepanel").set_active(false);
     call(gm(), "fingersclick", 0);
     call(sub(), "stickerselected", 0);
     SceneObject& sticker = at("stickerpanel0");
-    sticker.transform().set_position({100, 200, 0});
-    world->step();
-    ASSERT_EQ(world->system<ui::EventSystem>()->raycast(*world, {100, 200}), &sticker);
-    // Window points are y down; the drag's positions are screen points, y up.
-    input->pointer_down({100, 960 - 200});
-    world->step();
-    for (int i = 1; i <= 4; ++i) {
-        input->pointer_move({100 + 50.f * i, 960 - (200 - 37.5f * i)});
+    auto drag = [&] {
+        sticker.transform().set_position({100, 200, 0});
         world->step();
-    }
-    input->pointer_up({300, 960 - 50});
-    world->step();
+        ASSERT_EQ(world->system<ui::EventSystem>()->raycast(*world, {100, 200}), &sticker);
+        // Window points are y down; the drag's positions are screen points, y up.
+        input->pointer_down({100, 960 - 200});
+        world->step();
+        for (int i = 1; i <= 4; ++i) {
+            input->pointer_move({100 + 50.f * i, 960 - (200 - 37.5f * i)});
+            world->step();
+        }
+        input->pointer_up({300, 960 - 50});
+        world->step();
+    };
+    auto& script = component<game::DragingScript>("stickerpanel0");
+    Ref<SceneObject> bed = script.Bounds;
+    ASSERT_TRUE(bed);
+    script.Bounds = Ref<SceneObject>();
+    drag();
     Vec3 p = sticker.transform().position();
     EXPECT_NEAR(p.x, 300, 0.01);
     EXPECT_NEAR(p.y, 50, 0.01);
     EXPECT_EQ(p.z, 0);
+
+    script.Bounds = bed;
+    drag();
+    p = sticker.transform().position();
+    Vec3 local = bed->transform().inverse_transform_point(p);
+    Rect r = bed->get<ui::RectTransform>()->rect();
+    float dx = (local.x - r.center().x) / (r.width / 2), dy = (local.y - r.center().y) / (r.height / 2);
+    EXPECT_NEAR(dx * dx + dy * dy, 1, 0.01) << "on the edge of the nail bed";
+    EXPECT_LT(p.y, bed->transform().position().y) << "towards the pointer, below the bed";
+    // The next finger's close-up has it back where it waits.
+    call(gm(), "fingersclick", 1);
+    call(sub(), "stickerselected", 0);
+    world->step();
+    EXPECT_NEAR(component<ui::RectTransform>("stickerpanel0").current_anchored_position().y,
+                component<ui::RectTransform>("stickerpanel1").current_anchored_position().y, 0.01);
 }
 
 // --- fingers -------------------------------------------------------------------------------

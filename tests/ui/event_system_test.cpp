@@ -93,6 +93,31 @@ TEST_F(UiTest, LayoutFollowsElementsAddedAndMovedAtRunTime) {
     EXPECT_NEAR(dot.transform().position().y, 380, 1e-3);
 }
 
+// A script that drags an element through its transform and later sends it back by its
+// anchored position: the element is back at once, and the layout keeps it there, also when
+// the screen's shape changes in between.
+TEST_F(UiTest, AnElementMovedByAScriptGoesBackByItsAnchoredPosition) {
+    SceneObject& box = widget("Box", *canvas, {0.5f, 0.5f}, {100, 100}, {40, -20});
+    world.step();
+    auto& rect = *box.get<RectTransform>();
+    Vec2 home = rect.current_anchored_position();
+    EXPECT_NEAR(home.x, 40, 1e-3);
+    box.transform().set_position({400, 100, 0});  // screen pixels, where a finger left it
+    Vec2 moved = rect.current_anchored_position();
+    EXPECT_NEAR(moved.x, 40 + (400 - 270 - 20) * 2, 1e-2);
+    world.step();
+    EXPECT_NEAR(rect.current_anchored_position().x, moved.x, 1e-2) << "the pass takes the move back as it was";
+    world.application().set_screen_size(540, 1200);
+    world.step();
+    rect.set_anchored_position(home);
+    EXPECT_NEAR(rect.current_anchored_position().x, 40, 1e-3);
+    // Where an element laid out there from the start sits.
+    SceneObject& twin = widget("Twin", *canvas, {0.5f, 0.5f}, {100, 100}, {40, -20});
+    world.step();
+    EXPECT_NEAR(box.transform().position().x, twin.transform().position().x, 1e-2);
+    EXPECT_NEAR(box.transform().position().y, twin.transform().position().y, 1e-2);
+}
+
 TEST_F(UiTest, TopmostTargetTakesTheClickAndAnOverlayBlocksIt) {
     std::vector<std::string> clicks;
     button("Back", *canvas, {0.5f, 0.5f}, {400, 400}, clicks);
