@@ -101,6 +101,7 @@ bool GameManager::refuse_if_locked(const ObjectList& badges, int no) {
     if (s) s->objectclip();
     if (!badge_shown(badges, no)) return false;
     if (s) s->lockingclip();
+    pulse_lock_badge(badges, no);
     return true;
 }
 

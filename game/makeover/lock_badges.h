@@ -25,6 +25,12 @@ void refresh_lock_badges(const PrefStore& prefs, const char* prefix, const Objec
 // A badge counts as shown when it is set active itself, whether or not its panel is open.
 bool badge_shown(const ObjectList& badges, int index);
 
+// What a tap on a locked item shows besides its sound: its badge swells and wobbles once
+// (kLockPulseSeconds, game time), starting again if tapped while it pulses, and is left exactly
+// as it was. Nothing happens for a badge that is missing or hidden.
+inline constexpr float kLockPulseSeconds = 0.4f;
+void pulse_lock_badge(const ObjectList& badges, int index);
+
 // Null-safe show and hide of one object and of every element of a list.
 void show(SceneObject* object, bool shown);
 void show_all(const ObjectList& list, bool shown);

@@ -72,6 +72,7 @@ void subManager::choose(const char* op, const char* diagnostic, const ObjectList
     if (s) s->objectclip();
     if (badge_shown(badges, a)) {
         if (s) s->lockingclip();
+        pulse_lock_badge(badges, a);
         return;
     }
     show_all(pictures, false);

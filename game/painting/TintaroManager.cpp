@@ -57,6 +57,7 @@ bool TintaroManager::colour_locked(int i) {
     if (!s || !badge_shown(s->color_lock, i)) return false;
     if (SceneObject* o = world().find("SoundManager"))
         if (auto* sounds = o->get<SoundManager>()) sounds->lockingclip();
+    pulse_lock_badge(s->color_lock, i);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "platform/ads/call_to_action.h"
 #include "platform/ads/house_ads_runtime.h"
 
 namespace lacq::platform::detail {
@@ -26,6 +27,9 @@ constexpr Vec2 kBadge{96, 56};
 constexpr Vec2 kDisc{96, 96};
 constexpr Vec2 kRewardPill{360, 64};
 constexpr Color kShade{0.14f, 0.14f, 0.16f, 0.62f};  // shows on the creative and on black bars
+// Seconds (real time) an ad takes no input after it comes up: a tap meant for the game that
+// lands on it as it appears does nothing.
+constexpr double kInputDelay = 1.0;
 
 Sprite sprite_of(const std::shared_ptr<Texture>& texture) {
     Sprite s;
@@ -100,9 +104,10 @@ void HouseFullScreenAd::build() {
 
     SceneObject& creative = element(w, root, "Creative", {0.5f, 0.5f}, kReference, {}, {0.5f, 0.5f});
     m_creative = &creative.add<ui::Image>();
-    auto& tap = creative.add<ui::Button>();
-    tap.pressed_tint = {0.94f, 0.94f, 0.94f, 1};
-    tap.on_click().subscribe([this] { tap_creative(); });
+    // Only the creative's own button opens its link, and not in the ad's first second.
+    CallToAction::add_to(w, creative, kFullScreenCallToAction, [this] { tap_creative(); }).accepts_input = [this] {
+        return takes_input();
+    };
 
     SceneObject& badge = element(w, root, "AdBadge", {0, 1}, kBadge, {kInset, -kInset}, {0, 1});
     auto& badge_image = badge.add<ui::Image>();
@@ -156,6 +161,8 @@ void HouseFullScreenAd::layout() {
 }
 
 double HouseFullScreenAd::seconds_shown() const { return world().time().real_time() - m_shown_at; }
+
+bool HouseFullScreenAd::takes_input() const { return seconds_shown() + 1e-9 >= kInputDelay; }
 
 bool HouseFullScreenAd::can_close() const {
     auto runtime = m_runtime.lock();

@@ -3,8 +3,10 @@
 // alive across scene loads, with a sort order above every scene, so it draws over the game and
 // the event system gives it every tap. On it: the creative over a black backdrop, an "Ad"
 // badge, a countdown that turns into a close button after the close delay and, for a rewarded
-// ad, the reward countdown, after which the reward is granted. A tap on the creative opens
-// its link. All times are real time since the ad came up.
+// ad, the reward countdown, after which the reward is granted. A tap on the creative's own
+// button (platform/ads/call_to_action.h) opens its link; the rest of the ad takes taps and does
+// nothing, and for its first second the ad takes no input at all. All times are real time
+// since the ad came up.
 //
 // The network that made it is told through callbacks: clicked, reward earned, and closed,
 // once, with `by_player` false when something else removed the overlay (a world teardown,
@@ -57,6 +59,8 @@ public:
     void dismiss();
 
     bool can_close() const;
+    // False for the ad's first second: its button opens nothing yet.
+    bool takes_input() const;
     bool reward_granted() const { return m_rewarded; }
     double seconds_shown() const;
     const FullScreenContent& content() const { return m_content; }

@@ -8,10 +8,10 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/texture.h"
-#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "platform/ads/call_to_action.h"
 #include "platform/ads/house_full_screen_ad.h"
 
 namespace lacq::platform {
@@ -431,18 +431,17 @@ public:
     SceneObject& make_view_object(SceneObject& root, const std::shared_ptr<ViewState>& v) {
         SceneObject& o = world.create(v->mrec ? "MRECView" : "BannerView", &root);
         o.add<ui::RectTransform>();
+        // The strip takes every tap on the view; only the creative's button opens its link.
         auto& background = o.add<ui::Image>();
         background.color = {0.97f, 0.96f, 0.98f, 1};
         std::weak_ptr<PrimaryCore> weak_core = weak_from_this();
         std::weak_ptr<ViewState> weak = v;
-        auto& button = o.add<ui::Button>();
-        button.pressed_tint = {0.92f, 0.92f, 0.92f, 1};
-        button.on_click().subscribe([weak_core, weak] {
-            if (auto core = weak_core.lock()) core->view_clicked(weak);
-        });
         SceneObject& creative = world.create("Creative", &o);
         creative.add<ui::RectTransform>();
         creative.add<ui::Image>().raycast_target = false;
+        CallToAction::add_to(world, creative, v->mrec ? kMrecCallToAction : kBannerCallToAction, [weak_core, weak] {
+            if (auto core = weak_core.lock()) core->view_clicked(weak);
+        });
         v->object = o.id();
         v->creative_object = creative.id();
         v->picture_w = v->picture_h = 0;

@@ -249,17 +249,36 @@ TEST_P(PrimaryFullScreenTest, TheClosedHandlerMayDestroyTheAd) {
     frames(2);
 }
 
-TEST_P(PrimaryFullScreenTest, ATapOnTheCreativeOpensItsLinkAndRaisesClicked) {
+// Only the creative's own button is a click, and not in the ad's first second: a tap meant
+// for the game that lands on an ad as it comes up opens no store page.
+TEST_P(PrimaryFullScreenTest, OnlyATapOnTheCallToActionAfterTheFirstSecondOpensItsLink) {
     load_ready();
     show();
     frames(1);
-    tap(*overlay_part("Creative"));
+    SceneObject* creative = overlay_part("Creative");
+    ASSERT_TRUE(creative);
+    Transform* cta = creative->transform().find_child("CallToAction");
+    ASSERT_TRUE(cta);
+    tap(cta->object());
+    EXPECT_TRUE(links.empty()) << "the first second takes no input";
+    // Pressed within the first second, released after it: still no click.
+    Vec2 button = centre_of(cta->object());
+    input.pointer_down({button.x, static_cast<float>(s_height) - button.y});
+    run_for(0.9);
+    input.pointer_up({button.x, static_cast<float>(s_height) - button.y});
+    frames(2);
+    EXPECT_TRUE(links.empty()) << "a press made in the first second counts for nothing";
+    EXPECT_FALSE(rec.has("clicked"));
+
+    for (const char* part : {"Creative", "AdBadge"}) {
+        tap(*overlay_part(part));
+        EXPECT_TRUE(links.empty()) << "a tap on " << part << " beside the button opens nothing";
+    }
+    tap(cta->object());
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0].rfind("https://play.google.com/store/apps/details?id=com.lacqueria.", 0), 0u) << links[0];
     EXPECT_EQ(rec.count("clicked"), 1u);
     EXPECT_TRUE(overlay()) << "the ad stays up after a click";
-    tap(*overlay_part("AdBadge"));
-    EXPECT_EQ(links.size(), 2u) << "the badge is part of the creative's area";
 }
 
 TEST_P(PrimaryFullScreenTest, TheOverlayTakesEveryTapAndOutlivesASceneLoad) {
@@ -282,7 +301,7 @@ TEST_P(PrimaryFullScreenTest, TheOverlayTakesEveryTapAndOutlivesASceneLoad) {
     frames(1);
     tap(Vec2{270, 480});
     EXPECT_EQ(game_clicks, 1) << "the ad is above the game and takes the tap";
-    EXPECT_EQ(rec.count("clicked"), 1u);
+    EXPECT_FALSE(rec.has("clicked")) << "as it comes up, and beside its button, a tap is no click";
     world->load_scene(1);
     frames(2);
     ASSERT_TRUE(overlay()) << "a scene change does not take the ad down";

@@ -108,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                       at(AdPosition::BottomRight, kMrecW, kMrecH)}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// The "PLAY" button of a standard banner's creative (320 x 50, the button centred at 281, 25)
+// on a view of that size.
+Vec2 play_button(Rect view) { return {view.x + view.width * 281 / 320, view.y + view.height * 0.5f}; }
+
 TEST_F(PrimaryViewsTest, LoadShowHideClickAndDestroyABanner) {
     keeper.keep = true;
     make_primary();
@@ -140,6 +144,9 @@ TEST_F(PrimaryViewsTest, LoadShowHideClickAndDestroyABanner) {
     EXPECT_EQ(rec.count("impression"), 1u) << "one impression per loaded creative";
 
     tap(centre);
+    EXPECT_TRUE(links.empty()) << "beside the creative's button a tap is taken and opens nothing";
+    EXPECT_FALSE(rec.has("clicked"));
+    tap(play_button(r));
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0], "https://play.google.com/store/apps/details?id=com.lacqueria.bubblebakery");
     EXPECT_EQ(std::vector<std::string>(rec.events.end() - 3, rec.events.end()),
@@ -259,6 +266,8 @@ TEST_F(PrimaryViewsTest, TapsBesideABannerReachTheGame) {
     run_for(0.6);
     tap(v->screen_rect().center());
     EXPECT_EQ(game_clicks, 0) << "the banner is above the game";
+    EXPECT_FALSE(rec.has("clicked"));
+    tap(play_button(v->screen_rect()));
     EXPECT_TRUE(rec.has("clicked"));
     tap(Vec2{270, 600});
     EXPECT_EQ(game_clicks, 1);

@@ -93,7 +93,8 @@ TEST_F(AdsScreenshotTest, BannerAtTheBottomOfTheScreen) {
 }
 
 // A taller phone (19.5 : 9): the creative keeps its shape between black bars, the badge and the
-// close button sit at the screen's corners, and the bars take taps without opening the link.
+// close button sit at the screen's corners, and the bars take taps without opening the link;
+// only the creative's button does.
 class TallPhoneScreenshotTest : public AdsScreenshotTest {
 protected:
     static void SetUpTestSuite() { open_display(540, 1170); }
@@ -113,6 +114,8 @@ TEST_F(TallPhoneScreenshotTest, InterstitialBetweenBlackBars) {
     tap(Vec2{270, 20});
     EXPECT_TRUE(links.empty()) << "the bars are not the creative";
     tap(Vec2{270, 585});
+    EXPECT_TRUE(links.empty()) << "beside its button the creative opens nothing";
+    tap(centre_of(overlay_part("Creative")->transform().find_child("CallToAction")->object()));
     EXPECT_EQ(links.size(), 1u);
 }
 

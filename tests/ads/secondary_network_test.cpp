@@ -133,10 +133,11 @@ TEST_P(SecondaryPlacementTest, LoadsShowsAndCompletes) {
     EXPECT_FALSE(secondary->is_loaded(placement())) << "a show uses the placement up";
     frames(1);
     EXPECT_EQ(last(), "start " + placement());
-    tap(*overlay_part("Creative"));
+    run_for(1.0);
+    tap(overlay_part("Creative")->transform().find_child("CallToAction")->object());
     EXPECT_EQ(last(), "click " + placement());
     EXPECT_EQ(links.size(), 1u);
-    run_for(GetParam().rewarded ? 5.1 : 2.1);
+    run_for(GetParam().rewarded ? 4.1 : 1.1);
     tap(*overlay_part("CloseButton"));
     EXPECT_FALSE(overlay());
     EXPECT_EQ(last(), "complete " + placement() + " COMPLETED");

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/anim/animation.h"
+#include "engine/automation/screen_rect.h"
 #include "engine/anim/tween_animation.h"
 #include "engine/audio/audio_player.h"
 #include "engine/core/log.h"
@@ -350,6 +353,47 @@ TEST_F(MakeoverTest, TheFirstRingPanelShowsTheHintAndARingGoesOnTheChosenFinger)
     }
     gm.ringearseall();
     for (int f = 1; f <= 5; ++f) EXPECT_EQ(shown_of("finger" + std::to_string(f) + "rings", 10), std::vector<int>{});
+}
+
+// A locked item tapped as a player taps it shows more than a sound: its lock badge (the
+// tutorial's own copy of the skin tones' badge in the tutorial) swells and wobbles once, then
+// is exactly as it was.
+TEST_F(MakeoverTest, ATappedLockedItemPulsesItsLockBadge) {
+    struct Case {
+        int tutorial, tab;
+        const char* item;
+        const char* badge;
+    };
+    for (Case c : {Case{1, 1, "bg_img_change_3", "bg_lock3"}, Case{0, 0, "tutSkin_2", "tutSkin_lock2"}}) {
+        SCOPED_TRACE(c.item);
+        GameManager& gm = start({{"tutorial", c.tutorial}});
+        if (c.tutorial == 1) gm.welcomepnalok();
+        for (int i = 0; i < 45; ++i) world->step();  // the welcome panel goes
+        gm.footersliderSelection(c.tab);
+        for (int i = 0; i < 30; ++i) world->step();  // the panel slides in
+        SceneObject& badge = at(c.badge);
+        ASSERT_TRUE(badge.active_in_hierarchy());
+        const Vec3 rest_scale = badge.transform().local_scale();
+        const float rest_rotation = badge.transform().local_rotation();
+        std::optional<Rect> r = automation::window_rect(*world, at(c.item));
+        ASSERT_TRUE(r);
+        input->pointer_down(r->center());
+        world->step();
+        input->pointer_up(r->center());
+        world->step();
+        EXPECT_EQ(effect(), "lock");
+        float largest = 0, turned = 0;
+        for (int i = 0; i < 10; ++i) {
+            world->step();
+            largest = std::max(largest, badge.transform().local_scale().x / rest_scale.x);
+            turned = std::max(turned, std::abs(badge.transform().local_rotation() - rest_rotation));
+        }
+        EXPECT_GT(largest, 1.2f);
+        EXPECT_GT(turned, 4.0f);
+        for (int i = 0; i < 30; ++i) world->step();
+        EXPECT_EQ(badge.transform().local_scale(), rest_scale);
+        EXPECT_EQ(badge.transform().local_rotation(), rest_rotation);
+    }
 }
 
 TEST_F(MakeoverTest, ALockedRingStillOpensThePanelButOnlySounds) {

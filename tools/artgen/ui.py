@@ -669,6 +669,8 @@ def game_art(d, kind, cx, cy, s):
     return "\n".join(out)
 
 
+# The call-to-action buttons sit at the same place in every creative of a format; only a tap
+# there is a click, and platform/ads/call_to_action.h holds those places: move them together.
 def ad_banner(g):
     name, light, dark, kind = GAMES[g]
     d = Doc(320, 50)
