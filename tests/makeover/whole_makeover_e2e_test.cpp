@@ -62,8 +62,15 @@ std::vector<std::string> album_index(const fs::path& album) {
     return out;
 }
 
-// The menu's album opened on the data folder, then `more`; the answers of every "get".
-std::vector<json> in_the_album(const fs::path& data, const std::string& more) {
+// The menu's album opened on the data folder, its first two cells read, then `more`. The
+// answers that carry a "value" (the cells' pictures and every "get") and, for every "find", whether
+// the object was shown.
+struct AlbumAnswers {
+    std::vector<json> values;
+    std::vector<bool> shown;
+};
+
+AlbumAnswers in_the_album(const fs::path& data, const std::string& more) {
     const fs::path script = data / "album.jsonl";
     const std::string cells = R"({"cmd":"get","path":"albumCell0","component":"Image","field":"sprite"})" "\n"
                               R"({"cmd":"get","path":"albumCell1","component":"Image","field":"sprite"})" "\n";
@@ -72,16 +79,17 @@ std::vector<json> in_the_album(const fs::path& data, const std::string& more) {
     test::ProcessResult r = test::run_game(
         {"--headless", "--scene", "2", "--script", script.string(), "--data-dir", data.string()});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    std::vector<json> values;
+    AlbumAnswers out;
     for (const std::string& line : test::split_lines(r.out)) {
         json a = json::parse(line, nullptr, false);
         if (a.is_discarded() || a.value("ok", false) != true) {
             ADD_FAILURE() << line;
             continue;
         }
-        if (a.contains("value")) values.push_back(a["value"]);
+        if (a.contains("value")) out.values.push_back(a["value"]);
+        if (a.contains("found")) out.shown.push_back(a.value("activeInHierarchy", false));
     }
-    return values;
+    return out;
 }
 
 TEST(WholeMakeoverEndToEnd, TheDemoPlaysTheTutorialAndTwoMakeoversIntoTheGalleryAndQuits) {
@@ -158,12 +166,20 @@ TEST(WholeMakeoverEndToEnd, TheDemoPlaysTheTutorialAndTwoMakeoversIntoTheGallery
     EXPECT_EQ(album_index(kept), (std::vector<std::string>{two[1], two[0]}));
     EXPECT_EQ(in_the_album(data.path(), R"({"cmd":"tap","path":"albumCell0"})" "\n" R"({"cmd":"frames","n":10})" "\n"
                                         R"({"cmd":"tap","path":"albumDelete"})" "\n" R"({"cmd":"frames","n":30})" "\n"
-                                        R"({"cmd":"tap","path":"albumYes"})" "\n" R"({"cmd":"frames","n":5})" "\n"),
+                                        R"({"cmd":"tap","path":"albumYes"})" "\n" R"({"cmd":"frames","n":5})" "\n")
+                  .values,
               (std::vector<json>{two[1], two[0]}));
     EXPECT_EQ(album_pictures(kept), std::vector<std::string>{two[0]});
     EXPECT_EQ(album_index(kept), std::vector<std::string>{two[0]});
+    // The back key closes the picture, then the album.
+    const std::string escape = R"({"cmd":"key","key":"Escape"})" "\n" R"({"cmd":"frames","n":2})" "\n";
+    AlbumAnswers back = in_the_album(
+        data.path(), R"({"cmd":"tap","path":"albumCell0"})" "\n" R"({"cmd":"frames","n":5})" "\n" + escape +
+                         R"({"cmd":"find","path":"AlbumCanvas/albumRoot/albumView"})" "\n" + escape +
+                         R"({"cmd":"find","path":"AlbumCanvas/albumRoot"})" "\n");
+    EXPECT_EQ(back.shown, (std::vector<bool>{false, false}));
     test::write_text(kept / "index.json", "{\"pictures\": [{\"file\": 7");
-    EXPECT_EQ(in_the_album(data.path(), "").front(), two[0]);
+    EXPECT_EQ(in_the_album(data.path(), "").values.front(), two[0]);
     EXPECT_EQ(album_index(kept), std::vector<std::string>{two[0]});
 
     for (const char* step : {"m1_mid_rub", "m1_hand_dressed", "m1_picture", "m1_unlock", "m2_mid_rub",
