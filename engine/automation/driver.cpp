@@ -373,7 +373,7 @@ Driver::Json Driver::screenshot(const json& command) {
     std::string path = text(command, "path");
     const std::string& data_dir = m_world.application().persistent_data_path();
     if (std::string why = screenshot_refusal(path, data_dir); !why.empty())
-        fail(fmt::format("no screenshot to '{}': {}", path, why));
+        fail(fmt::format("no screenshot to {}: {}", json(path).dump(-1, ' ', false, json::error_handler_t::replace), why));
     // The render system puts a relative path in the data folder; the answer checks that file.
     std::filesystem::path target(path);
     if (target.is_relative()) target = std::filesystem::path(data_dir) / target;
