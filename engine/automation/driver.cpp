@@ -297,6 +297,9 @@ Driver::Json Driver::load(const json& command) {
     if (index > std::numeric_limits<int>::max() || !m_world.has_scene(static_cast<int>(index))) fail(fmt::format("there is no scene with build index {}", index));
     m_world.load_scene(static_cast<int>(index));
     run_frames(1);
+    // No frame runs once the game is stopping, and then the load has not happened.
+    if (m_world.scene_index() != static_cast<int>(index))
+        fail(fmt::format("scene {} was not loaded: no frame ran (the game is stopping)", index));
     return Json{{"ok", true}, {"index", m_world.scene_index()}};
 }
 
