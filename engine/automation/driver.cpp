@@ -300,6 +300,9 @@ Driver::Json Driver::load(const json& command) {
     if (index > std::numeric_limits<int>::max() || !m_world.has_scene(static_cast<int>(index))) fail(fmt::format("there is no scene with build index {}", index));
     m_world.load_scene(static_cast<int>(index));
     run_frames(1);
+    // No frame runs once the game is stopping, and then the load has not happened.
+    if (m_world.scene_index() != static_cast<int>(index))
+        fail(fmt::format("scene {} was not loaded: no frame ran (the game is stopping)", index));
     return Json{{"ok", true}, {"index", m_world.scene_index()}};
 }
 
@@ -407,7 +410,7 @@ Driver::Json Driver::screenshot(const json& command) {
     std::string path = text(command, "path");
     const std::string& data_dir = m_world.application().persistent_data_path();
     if (std::string why = screenshot_refusal(path, data_dir); !why.empty())
-        fail(fmt::format("no screenshot to '{}': {}", path, why));
+        fail(fmt::format("no screenshot to {}: {}", json(path).dump(-1, ' ', false, json::error_handler_t::replace), why));
     // The render system puts a relative path in the data folder; the answer checks that file.
     std::filesystem::path target(path);
     if (target.is_relative()) target = std::filesystem::path(data_dir) / target;

@@ -16,6 +16,8 @@
 //                                        "taken_by":path of the BackKey that took it, or null}
 //   {"cmd":"prefs"}                      {"ok":true,"prefs":{...as --print-prefs prints...}}
 //   {"cmd":"screenshot","path":F}        the next frame as a PNG  {"ok":true,"width":W,"height":H}
+//                                        (F ends in .png; a relative F stays inside the data
+//                                        folder; no file the game keeps there is replaced)
 //   {"cmd":"log","since":N}              log lines from N on    {"ok":true,"lines":[..],"next":M}
 //   {"cmd":"background"}, {"cmd":"foreground"}, {"cmd":"quit"}  {"ok":true}
 //   {"cmd":"call","path":P,"op":NAME,"arg":N}  calls an operation as a widget would  {"ok":true}
@@ -42,7 +44,9 @@
 // path is refused, naming the reason, when the object is missing, inactive, off screen or
 // covered by another widget. A path is names joined by '/' from a root, or a bare name.
 //
-// A malformed line, an unknown command or a missing field answers {"ok":false,"error":"..."}
+// "call" also takes operations on texts ("arg": "name" or ["name", "parameter", "value"]).
+// A malformed line (nesting deeper than 256 levels and numbers no double holds included), an
+// unknown command, a missing field or a number out of its range answers {"ok":false,"error":"..."}
 // saying what was wrong, and the driver goes on with the next line. Screen points in commands
 // and answers are window pixels with the origin at the top-left, as SDL reports them; the
 // game's picture is centred in the window at any shape (`picture` tells where). The

@@ -19,6 +19,8 @@ int open_checked(const std::string& path, int flags, std::string* fault, FileOpe
         int err = errno;
         if (err == ENOENT && kind) *kind = FileOpen::Missing;
         if (err == ELOOP) *fault = fmt::format("'{}' is a symbolic link, not a regular file", path);
+        // Opening a FIFO with no reader for writing, without blocking, fails with ENXIO.
+        else if (err == ENXIO) *fault = fmt::format("'{}' is not a regular file", path);
         else *fault = fmt::format("cannot open '{}': {}", path, std::strerror(err));
         errno = err;
         return -1;

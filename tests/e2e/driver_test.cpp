@@ -241,6 +241,8 @@ TEST(DriverTest, DemoScriptWalksTheFlowTheSameWayEveryTime) {
         }
         EXPECT_EQ(scenes, (std::vector<int>{0, 1, 2, 3, 3, 2}));
         EXPECT_EQ(hit, hits);
+        // The play button's binding logs the publisher's event.
+        EXPECT_NE(test::read_text(data.path() / "analytics.jsonl").find(R"("name":"play_pressed")"), std::string::npos);
         for (const char* shot : shots)
             EXPECT_TRUE(fs::exists(data.path() / (std::string("walk_") + shot + ".png"))) << shot;
         // The quit pop-up's yes saved the store on the way out.

@@ -34,13 +34,13 @@ bool writes_outside(const std::string& line) {
            j["cmd"] == "screenshot";
 }
 
-// The scratch folder holds the data folder and nothing else; a file the game keeps there is
-// never a PNG.
+// The scratch folder holds the data folder and the settings and nothing else; a file the game
+// keeps there is never a PNG.
 void check_files(const std::string& data_dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(lacq::fuzz::scratch_dir(), ec))
-        if (entry.path().filename() != "data") {
+        if (entry.path().filename() != "data" && entry.path().filename() != "settings.json") {
             std::fprintf(stderr, "fuzz_driver: '%s' was written outside the data folder\n", entry.path().c_str());
             std::abort();
         }
@@ -77,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         options.width = 90;
         options.height = 160;
         options.data_dir = fuzz::scratch_dir() + "/data";
+        // Without analytics the crash reporter stays off, and libFuzzer keeps the fatal signals.
+        options.settings_file = fuzz::scratch_dir() + "/settings.json";
+        fuzz::write_scratch("settings.json", R"({"analytics": {"enabled": false}})");
         app::Host::Created created = app::Host::create(options);
         if (!created) std::abort();
         game::register_scenes(created.host->world());

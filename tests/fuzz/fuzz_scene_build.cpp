@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         options.width = 90;
         options.height = 160;
         options.data_dir = fuzz::scratch_dir() + "/data";
+        // Without analytics the crash reporter stays off, and libFuzzer keeps the fatal signals.
+        options.settings_file = fuzz::scratch_dir() + "/settings.json";
+        fuzz::write_scratch("settings.json", R"({"analytics": {"enabled": false}})");
         app::Host::Created created = app::Host::create(options);
         if (!created) std::abort();
         return std::move(created.host);

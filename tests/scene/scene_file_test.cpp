@@ -45,6 +45,12 @@ public:
         r.op("poke", &Gadget::poke);
         r.op("pick", &Gadget::pick);
         r.op("flip", &Gadget::flip);
+        r.op("say", &Gadget::say);
+        r.texts_op("note", {1, 3}, [](Gadget& g, const std::vector<std::string>& t) {
+            std::string joined;
+            for (const std::string& part : t) joined += (joined.empty() ? "" : " ") + part;
+            g.calls.push_back("note " + joined);
+        });
     }
     int count = 0;
     float speed = 0;
@@ -60,6 +66,7 @@ public:
 
     void poke() { calls.push_back("poke"); }
     void pick(int i) { calls.push_back("pick " + std::to_string(i)); }
+    void say(const std::string& what) { calls.push_back("say " + what); }
     void flip(bool b) { calls.push_back(b ? "flip on" : "flip off"); }
 };
 
@@ -111,7 +118,7 @@ protected:
 TEST_F(SceneFileTest, EveryFaultIsOneLineNamingTheFileThePlaceAndWhatWasExpected) {
     struct Case {
         const char* what;
-        const char* scene;
+        std::string scene;
         std::string line;  // after "<file>: "
     };
     const Case cases[] = {
@@ -145,6 +152,20 @@ TEST_F(SceneFileTest, EveryFaultIsOneLineNamingTheFileThePlaceAndWhatWasExpected
         {"operation without its argument",
          R"({"objects": [{"name": "a", "components": [{"type": "Gadget"}, {"type": "Button", "on_click": [{"target": ".", "op": "pick"}]}]}]})",
          "objects/a/Button/on_click[0]/arg: 'pick' needs an argument and on_click carries none"},
+        {"texts for a number", R"({"objects": [{"name": "a", "components": [{"type": "Gadget"}, {"type": "Button", "on_click": [{"target": ".", "op": "pick", "arg": "3"}]}]}]})",
+         "objects/a/Button/on_click[0]/arg: 'pick' takes a whole number or true/false, not texts"},
+        {"texts of the wrong count", R"({"objects": [{"name": "a", "components": [{"type": "Gadget"}, {"type": "Button", "on_click": [{"target": ".", "op": "note", "arg": ["a", "b"]}]}]}]})",
+         "objects/a/Button/on_click[0]/arg: 'note' takes 1 or 3 texts, not 2"},
+        {"a number for texts", R"({"objects": [{"name": "a", "components": [{"type": "Gadget"}, {"type": "Button", "on_click": [{"target": ".", "op": "say", "arg": 4}]}]}]})",
+         "objects/a/Button/on_click[0]/arg: 'say' takes a text or a list of texts, not 4"},
+        {"whole number out of range", R"({"objects": [{"name": "a", "components": [{"type": "Gadget", "count": 4294967296}]}]})",
+         "objects/a/Gadget/count: the number 4294967296 is out of range"},
+        {"number no float holds", R"({"objects": [{"name": "a", "components": [{"type": "Gadget", "speed": 1e39}]}]})",
+         "objects/a/Gadget/speed: the number 1e+39 is out of range"},
+        {"number no double holds", R"({"objects": [{"name": "a", "position": [1e999, 0]}]})",
+         "is not valid JSON: number overflow parsing '1e999'"},
+        {"nested past the limit", "{\"objects\": " + std::string(300, '[') + std::string(300, ']') + "}",
+         "is nested deeper than 256 levels at line 1, column 268"},
         {"unknown object key", R"({"objects": [{"name": "a", "colour": 1}]})",
          "objects/a: unknown key 'colour' (an object has active, children, comment, components, layer, name, "
          "position, rect, rotation, scale)"},
@@ -230,7 +251,9 @@ TEST_F(SceneFileTest, FieldsReferencesAndBindingsAreSetFromTheFile) {
          "children": [
             {"name": "panel1", "active": false, "components": [{"type": "Text", "text": "one"}]},
             {"name": "panel2", "components": [
-                {"type": "Button", "on_click": [{"target": "..", "op": "pick", "arg": 3}, {"target": "root", "op": "poke"}]},
+                {"type": "Button", "on_click": [{"target": "..", "op": "pick", "arg": 3}, {"target": "root", "op": "poke"},
+                                                {"target": "root", "op": "say", "arg": "hello"},
+                                                {"target": "root", "op": "note", "arg": ["item_unlocked", "key", "bg3"]}]},
                 {"type": "Toggle", "on_value_changed": [{"target": "root", "op": "flip"}]}]}]}]})");
     load(path);
     Gadget& g = gadget("root");
@@ -257,7 +280,7 @@ TEST_F(SceneFileTest, FieldsReferencesAndBindingsAreSetFromTheFile) {
     // A widget with two bindings calls both, in order; a toggle passes its new value.
     panel2->get<ui::Button>()->click();
     panel2->get<ui::Toggle>()->set_is_on(true);
-    EXPECT_EQ(g.calls, (std::vector<std::string>{"pick 3", "poke", "flip on"}));
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"pick 3", "poke", "say hello", "note item_unlocked key bg3", "flip on"}));
 
     // The table's getters answer what was set.
     const TypeInfo* type = TypeRegistry::global().find("Gadget");
