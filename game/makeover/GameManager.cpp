@@ -363,9 +363,13 @@ void GameManager::singlefinger() {
     show(secondCanvas, false);
     show_all(defaultnails, true);
     for (const ObjectList* list : {&footerslider, &naildesginsimg, &simplenails}) show_all(*list, false);
-    int k = prefs.get_int("fingerclick");
+    carry_to_open_finger("singlefinger");
+}
+
+void GameManager::carry_to_open_finger(const char* op) {
+    int k = world().prefs().get_int("fingerclick");
     if (k < 0 || k >= kFingers) {
-        log_warning("GameManager.singlefinger: finger {} is outside 0 to 4; nothing carried to the hand", k);
+        log_warning("GameManager.{}: finger {} is outside 0 to 4; nothing carried to the hand", op, k);
         return;
     }
     subManager* s = sub();
@@ -420,10 +424,12 @@ void GameManager::apply_Nobtn() {
     for (const ObjectList* list : {&pattrendesgin, &nailart, &footerslider, &naildesginsimg, &nailcolor, &stickerpanels,
                                    &stonepanel})
         show_all(*list, false);
-    // Declining loses nothing: the finished fingers show what they carry at once (their slots
+    // Declining loses nothing: "not on all nails" keeps the open finger's work on that finger,
+    // as the hand button would; the finished fingers show what they carry at once (their slots
     // kept their state; a finger tap would bring back the same), and every finger, the one
     // just declined included, can be opened again.
     for (const ObjectList* list : {&stickerpanels, &pattrendesgin, &nailcolor, &nailart, &stonepanel}) show_all(*list, true);
+    carry_to_open_finger("apply_Nobtn");
     show_all(touchingfinger, true);
 }
 

@@ -174,7 +174,7 @@ public:
     void naildesginsSelection(int no);
 
     // Fingers: a tap on finger a opens its close-up; the close-up's choices go onto that finger
-    // alone (singlefinger) or onto all five (the apply-to-all question's yes).
+    // alone (singlefinger, or the apply-to-all question's no) or onto all five (its yes).
     void fingersclick(int finger);
     void tryu();
     void singlefinger();
@@ -267,6 +267,9 @@ private:
     // Finger slot k of container `selection` of a decoration list, with one log line when the
     // selection number lies outside the list.
     void show_finger_slot(const char* family, const ObjectList& containers, int selection, int k);
+    // The open finger's choices (the set choice flags) onto finger slot "fingerclick" alone, the
+    // flags consumed; nothing for a finger outside 0 to 4, with one log line.
+    void carry_to_open_finger(const char* op);
     void show_on_all_fingers(const char* family, const ObjectList& containers, int selection);
     // The decorations a player may drag (stickers, stones) go onto the hand where the close-up
     // shows them: the close-up picture's offset from the nail's centre, in fractions of the

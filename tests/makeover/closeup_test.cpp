@@ -425,7 +425,7 @@ TEST_F(CloseupTest, ApplyToAllPutsTheStickerOnEveryFingerUntilTheNextTap) {
     for (int k = 0; k <= 12; ++k) EXPECT_EQ(slots("stickerpanels" + std::to_string(k)), std::vector<int>{}) << k;
 }
 
-TEST_F(CloseupTest, DecliningApplyToAllShowsTheEarlierFingersAtOnceAndKeepsTheChoiceFlags) {
+TEST_F(CloseupTest, DecliningApplyToAllShowsTheEarlierFingersAtOnceAndKeepsTheOpenFingersWorkOnIt) {
     start();
     finish_finger(1, 3);
     call(gm(), "fingersclick", 2);
@@ -436,8 +436,10 @@ TEST_F(CloseupTest, DecliningApplyToAllShowsTheEarlierFingersAtOnceAndKeepsTheCh
     EXPECT_TRUE(shown("simplenails0"));
     EXPECT_TRUE(shown("nailcolor3"));
     EXPECT_EQ(slots("nailcolor3"), std::vector<int>{1});
-    EXPECT_EQ(slots("nailcolor5"), std::vector<int>{});
-    EXPECT_TRUE(gm().nailcolorcheckk);
+    // Not on all nails, but on this one: the open finger keeps its polish, the flag consumed.
+    EXPECT_TRUE(shown("nailcolor5"));
+    EXPECT_EQ(slots("nailcolor5"), std::vector<int>{2});
+    EXPECT_FALSE(gm().nailcolorcheckk);
     for (int f = 0; f < 5; ++f) EXPECT_TRUE(shown("touchingfinger" + std::to_string(f))) << f;
 }
 

@@ -266,9 +266,9 @@ TEST(MakeoverEndToEnd, AFreshNailReadsZeroAfterAFullyPaintedOne) {
     play(dir, steps);
 }
 
-// Declining apply-to-all: the hand shows at once what the finished fingers carry, every
-// finger can be opened again (the declined one too) and the choice flags stay as they were.
-TEST(MakeoverEndToEnd, DecliningApplyToAllKeepsTheFinishedFingersAndEveryFingerTappable) {
+// Declining apply-to-all: the hand shows at once what the finished fingers carry, the declined
+// finger keeps its own polish and sticker, and every finger can be opened again (that one too).
+TEST(MakeoverEndToEnd, DecliningApplyToAllKeepsTheFinishedFingersTheOpenFingersWorkAndEveryFingerTappable) {
     test::TempDir data;
     std::string dir = data.path().string();
     returning_player(dir);
@@ -283,9 +283,11 @@ TEST(MakeoverEndToEnd, DecliningApplyToAllKeepsTheFinishedFingersAndEveryFingerT
              step(find("maincanvas"), shown(true)),
              step(find("maincanvas/hand/nailcolor3"), {{"ok", true}, {"activeInHierarchy", true}}),
              step(find("maincanvas/hand/nailcolor3/finger0"), {{"ok", true}, {"activeInHierarchy", true}}),
-             step(find("maincanvas/hand/nailcolor2/finger2"), shown(false)),
-             step(get("GameManager", "GameManager", "nailcolorcheckk"), value(true)),
-             step(get("GameManager", "GameManager", "stickercheckk"), value(true)),
+             step(find("maincanvas/hand/nailcolor2/finger2"), {{"ok", true}, {"activeInHierarchy", true}}),
+             step(find("maincanvas/hand/stickerpanels2/finger2"), {{"ok", true}, {"activeInHierarchy", true}}),
+             step(find("maincanvas/hand/nailcolor2/finger0"), shown(false)),
+             step(get("GameManager", "GameManager", "nailcolorcheckk"), value(false)),
+             step(get("GameManager", "GameManager", "stickercheckk"), value(false)),
              step(shot("after_no"), kShot)})
         steps.push_back(s);
     // Every finger opens again; the hand button brings the hand back for the next one.

@@ -47,6 +47,7 @@ const std::string kUndo = R"({"cmd":"tap","path":"undoBtn"})" "\n" R"({"cmd":"fr
 struct Answers {
     std::vector<json> values;  // the answers of every "get", in order
     std::vector<bool> apply;   // whether the apply button was shown, at every "find"
+    std::vector<json> rects;   // the screen rect [x, y, w, h] of every "find"
 };
 
 size_t count_of(const std::string& text, const std::string& part) {
@@ -70,12 +71,16 @@ Answers play(const std::string& rest) {
         EXPECT_FALSE(answer.is_discarded()) << line;
         EXPECT_EQ(answer.value("ok", false), true) << line;
         if (answer.contains("value")) a.values.push_back(answer["value"]);
-        if (answer.contains("found")) a.apply.push_back(answer.value("activeInHierarchy", false));
+        if (answer.contains("found")) {
+            a.apply.push_back(answer.value("activeInHierarchy", false));
+            a.rects.push_back(answer.value("rect", json::array()));
+        }
     }
     // The opening's own read-outs and finds come first.
     auto drop = [](auto& v, size_t n) { v.erase(v.begin(), v.begin() + static_cast<long>(std::min(n, v.size()))); };
     drop(a.values, count_of(opening, R"("cmd":"get")"));
     drop(a.apply, count_of(opening, R"("cmd":"find")"));
+    drop(a.rects, count_of(opening, R"("cmd":"find")"));
     return a;
 }
 
@@ -121,6 +126,34 @@ TEST(UndoEndToEnd, TenStrokesTakeTenUndosToTheBareNailAndANewColourStartsAFreshH
     EXPECT_EQ(a.values[4], false);
     EXPECT_EQ(a.values[5], true);
     EXPECT_EQ(a.values[6], false);
+}
+
+bool overlap(const json& a, const json& b) {
+    if (a.size() != 4 || b.size() != 4) return true;
+    const double ax = a[0], ay = a[1], aw = a[2], ah = a[3], bx = b[0], by = b[1], bw = b[2], bh = b[3];
+    return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
+}
+
+// The undo button sits clear of every panel a tab opens and of the apply button: a press on a
+// panel's card is never taken by the button, and the button is never hidden under a panel.
+TEST(UndoEndToEnd, TheUndoButtonStaysClearOfEveryPanelAndTheApplyButton) {
+    std::string s = rub(114, 270) + rub(282, 426);  // the whole nail: the apply button shows
+    s += R"({"cmd":"find","path":"undoBtn"})" "\n" + kApplyShown;
+    for (int tab = 0; tab < 5; ++tab) {
+        const std::string n = std::to_string(tab);
+        s += R"({"cmd":"tap","path":"secondCanvas/paneltabs/panel_)" + n + R"("})" "\n";
+        s += R"({"cmd":"wait","seconds":0.6})" "\n";
+        s += R"({"cmd":"find","path":"secondCanvas/childpanel)" + n + R"("})" "\n";
+    }
+    Answers a = play(s);
+    ASSERT_EQ(a.rects.size(), 7u);
+    const json undo = a.rects[0];
+    EXPECT_TRUE(a.apply[1]);
+    EXPECT_FALSE(overlap(undo, a.rects[1])) << undo << " and the apply button " << a.rects[1];
+    for (size_t tab = 0; tab < 5; ++tab) {
+        EXPECT_TRUE(a.apply[2 + tab]) << "panel " << tab << " did not open";
+        EXPECT_FALSE(overlap(undo, a.rects[2 + tab])) << undo << " and panel " << tab << " " << a.rects[2 + tab];
+    }
 }
 
 }  // namespace
