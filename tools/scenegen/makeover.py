@@ -627,7 +627,9 @@ def painting_tools():
          "on_value_changed": [{"target": "Tintaro/paintingpanel", "op": "OnCheck"}]}],
         [obj("on", {"stretch": 0}, [image("ui/toggle_on")])])
     # Takes back the last stroke of polish; dimmed while there is none.
-    undo = obj("undoBtn", screen(LEFT_X, 1640 - 4 * 170, 140, 140), [
+    # In the finish buttons' column under the apply button: the left column's next row lies
+    # within the palette, whose first card it covered.
+    undo = obj("undoBtn", screen(RIGHT_X, 1150, 140, 140), [
         image("ui/btn_undo", raycast=True), button(call("Undo", target="Tintaro/paintingpanel"))])
     return obj("scratchcrdOn", {"stretch": 0}, [{"type": "ToggleGroup"}], brushes + [progress, undo], active=False)
 
