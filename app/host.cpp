@@ -52,7 +52,12 @@ std::string find_sounds(const std::string& assets) {
 // the first time such a block is freed, and from then on blocks of that size come from the
 // heap arenas, whose holes the driver's mixed sizes never fill again: with the live heap level,
 // the game grew by about 8 MiB every 30 makeovers, for good. Setting it holds it fixed.
-void hold_the_allocators_mmap_threshold() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
+// The browser's allocator has one heap and no mmap threshold (engine/core/target.h).
+void hold_the_allocators_mmap_threshold() {
+#ifndef __EMSCRIPTEN__
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 
 }  // namespace
 
@@ -155,7 +160,8 @@ void Host::make_world() {
         m_ui_renderer = std::make_unique<ui::UiRenderer>(*m_render);
     }
 
-    m_world = std::make_unique<World>(m_options.headless ? Time::Clock::Virtual : Time::Clock::Real);
+    m_world = std::make_unique<World>(m_options.headless || m_options.virtual_clock ? Time::Clock::Virtual
+                                                                                      : Time::Clock::Real);
     World& world = *m_world;
     Application& app = world.application();
     app.set_persistent_data_path(m_options.data_dir);

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/web.h"
+
 namespace lacq {
 namespace {
 
@@ -70,6 +72,7 @@ bool write_file_atomically(const std::string& path, std::span<const uint8_t> byt
         ::unlink(temp.c_str());
         return false;
     }
+    web::storage_written();
     return true;
 }
 
@@ -82,7 +85,10 @@ bool write_new_file_atomically(const std::string& path, std::span<const uint8_t>
     int rc = ::link(temp.c_str(), path.c_str());
     int err = errno;
     ::unlink(temp.c_str());
-    if (rc == 0) return true;
+    if (rc == 0) {
+        web::storage_written();
+        return true;
+    }
     if (err == EEXIST) {
         if (exists) *exists = true;
         return false;

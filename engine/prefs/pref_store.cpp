@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/sqlite_database.h"
+#include "engine/core/web.h"
 
 namespace lacq {
 namespace {
@@ -289,6 +290,7 @@ bool PrefStore::save() {
     if (m_db->exec("COMMIT;") != SQLITE_OK) return fail("commit");
     m_set_up = true;
     m_dirty.clear();
+    web::storage_written();
     return true;
 }
 

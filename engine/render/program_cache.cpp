@@ -122,6 +122,11 @@ std::string ProgramCache::entry_path(std::string_view name, uint64_t key) const 
 
 GlProgram ProgramCache::load(std::string_view name, uint64_t key) const {
     if (!enabled()) return {};
+#ifdef __EMSCRIPTEN__  // target::kProgramBinaries: WebGL2 has no glProgramBinary
+    (void)name;
+    (void)key;
+    return {};
+#else
     std::string path = entry_path(name, key);
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};  // nothing kept yet
@@ -152,10 +157,16 @@ GlProgram ProgramCache::load(std::string_view name, uint64_t key) const {
     glGetProgramiv(program.id(), GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) return refuse("was refused by the driver");
     return program;
+#endif
 }
 
 void ProgramCache::store(std::string_view name, uint64_t key, GlId program) {
     if (!enabled() || m_unwritable) return;
+#ifdef __EMSCRIPTEN__  // target::kProgramBinaries: WebGL2 has no glGetProgramBinary
+    (void)name;
+    (void)key;
+    (void)program;
+#else
     GLint length = 0;
     glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
     // A driver that offers no binary formats has nothing to give.
@@ -197,6 +208,7 @@ void ProgramCache::store(std::string_view name, uint64_t key, GlId program) {
         std::error_code ignored;
         if (same_shader && file != kept) fs::remove(it->path(), ignored);
     }
+#endif
 }
 
 void ProgramCache::give_up(const std::string& why) {

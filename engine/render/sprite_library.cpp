@@ -22,6 +22,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
+#include "engine/core/target.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
 
@@ -435,6 +436,7 @@ SpriteLibrary::SpriteLibrary(std::string sprites_folder, Options options) : m_st
     s.options = options;
     s.self = m_state;
     s.worker_count = options.workers < 0 ? std::min(available_processors(), 8) : std::min(options.workers, 64);
+    if (!target::kWorkerThreads) s.worker_count = 0;  // decoded on the same-thread fallback, a slice a frame
     State* raw = m_state.get();
     for (int i = 0; i < s.worker_count; ++i) s.threads.emplace_back([raw] { raw->run_worker(); });
 }
@@ -509,8 +511,8 @@ Sprite SpriteLibrary::get_later(const std::string& name, float scale) {
     std::optional<std::pair<Vec2, float>> size = job_key == key ? size_before_decoding(job) : std::nullopt;
     if (!size) return get(name, scale);  // its size is known by decoding it
     auto texture = Texture::pending(static_cast<int>(size->first.x), static_cast<int>(size->first.y),
-                                    [weak = s.self, key, job](Texture& t) {
-                                        if (auto state = weak.lock()) state->fetch(key, job, t);
+                                    [weak = s.self, key, picture = job](Texture& t) {
+                                        if (auto state = weak.lock()) state->fetch(key, picture, t);
                                     });
     texture->set_name(job.path);
     State::Picture& p = s.cache[key];

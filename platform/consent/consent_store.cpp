@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/web.h"
 
 namespace lacq::platform {
 namespace {
@@ -94,6 +95,7 @@ bool ConsentStore::save(ConsentAnswer answer) {
         ::unlink(temp.c_str());
         return false;
     }
+    web::storage_written();
     return true;
 }
 

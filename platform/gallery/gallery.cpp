@@ -21,6 +21,7 @@
 
 #include "engine/core/file_write.h"
 #include "engine/core/log.h"
+#include "engine/core/web.h"
 #include "platform/links/links.h"
 
 namespace lacq::platform {
@@ -202,6 +203,13 @@ void Gallery::save(const Job& job) const {
             return fail(fmt::format("the {} name '{}' is not a plain file name: {}", what, printable_link(*name),
                                     problem));
     }
+#ifdef __EMSCRIPTEN__
+    // A page has no pictures folder: the picture is offered to the player as a download.
+    std::string download = job.file_name + fs::path(job.source_path).extension().string();
+    if (!web::offer_download(job.source_path, download)) return fail("the picture cannot be read");
+    log_info("gallery: offered '{}' as the download '{}'", source, download);
+    return;
+#endif
     if (m_pictures.empty()) return fail("there is no pictures folder (no 'gallery.pictures_dir' and no home folder)");
     try {
         std::string reason;

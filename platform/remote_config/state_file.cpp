@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/web.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
@@ -135,6 +136,7 @@ bool save_remote_config_state(const std::string& path, const RemoteConfigState& 
         std::remove(tmp.c_str());
         return false;
     }
+    web::storage_written();
     return true;
 }
 
