@@ -58,6 +58,8 @@ BackgroundQueue& clip_loader() {
 
 }  // namespace
 
+bool AudioClip::load_next_here() { return clip_loader().run_one_here(); }
+
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
     auto clip = std::make_shared<AudioClip>(Key{}, std::filesystem::path(path).stem().string());
     clip->m_path = path;

@@ -4,14 +4,16 @@
 
 namespace lacq {
 
-BackgroundQueue::BackgroundQueue(std::function<void()> at_thread_end) : m_at_thread_end(std::move(at_thread_end)) {
+BackgroundQueue::BackgroundQueue(std::function<void()> at_thread_end, bool threaded)
+    : m_at_thread_end(std::move(at_thread_end)) {
+    if (!threaded) return;
     try {
         m_thread = std::thread([this] {
             run();
             if (m_at_thread_end) m_at_thread_end();
         });
     } catch (const std::system_error&) {
-        // No thread: submit() hands out deferred tasks instead.
+        // No thread: the same-thread fallback.
     }
 }
 
@@ -26,7 +28,7 @@ BackgroundQueue::~BackgroundQueue() {
 
 size_t BackgroundQueue::pending() const {
     std::lock_guard lock(m_mutex);
-    return m_tasks.size() + (m_running ? 1 : 0);
+    return m_tasks.size() + m_here.size() + (m_running ? 1 : 0);
 }
 
 void BackgroundQueue::push(std::function<void()> task) {
@@ -35,6 +37,25 @@ void BackgroundQueue::push(std::function<void()> task) {
         m_tasks.push_back(std::move(task));
     }
     m_wake.notify_one();
+}
+
+void BackgroundQueue::push_here(std::function<bool()> task) {
+    std::lock_guard lock(m_mutex);
+    m_here.push_back(std::move(task));
+}
+
+bool BackgroundQueue::run_one_here() {
+    for (;;) {
+        std::function<bool()> task;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_here.empty()) return false;
+            task = std::move(m_here.front());
+            m_here.pop_front();
+        }
+        // A task already run because its result was asked for is passed over for the next one.
+        if (task()) return true;
+    }
 }
 
 void BackgroundQueue::run() {

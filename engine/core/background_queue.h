@@ -4,8 +4,12 @@
 // one thread per task would leave the main thread a small share of the processors while it
 // builds and draws a frame; here they queue behind each other on one.
 //
-// The destructor runs what is still queued, then joins the thread. Without a thread (the
-// platform refused one) a task runs when its result is first asked for, on the asking thread.
+// The destructor runs what is still queued, then joins the thread.
+//
+// Without a thread (the browser has none, or the platform refused one) the queue is its own
+// same-thread fallback: run_one_here() runs the next task on the calling thread (a frame system
+// calls it once a frame, so the tasks spread over frames), and a task whose result is asked for
+// before its turn runs then, on the asking thread. Nothing ever waits for another thread.
 
 #include <condition_variable>
 #include <deque>
@@ -16,13 +20,16 @@
 #include <thread>
 #include <type_traits>
 
+#include "engine/core/target.h"
+
 namespace lacq {
 
 class BackgroundQueue {
 public:
     // `at_thread_end` runs on the queue's thread as its last act (a library's per-thread
     // state to let go of).
-    explicit BackgroundQueue(std::function<void()> at_thread_end = {});
+    // `threaded` false: no thread, every task on the same-thread fallback.
+    explicit BackgroundQueue(std::function<void()> at_thread_end = {}, bool threaded = target::kWorkerThreads);
     ~BackgroundQueue();
     BackgroundQueue(const BackgroundQueue&) = delete;
     BackgroundQueue& operator=(const BackgroundQueue&) = delete;
@@ -30,7 +37,15 @@ public:
     template <class Task>
     std::future<std::invoke_result_t<Task>> submit(Task task) {
         using Result = std::invoke_result_t<Task>;
-        if (!m_thread.joinable()) return std::async(std::launch::deferred, std::move(task));
+        if (!m_thread.joinable()) {
+            auto once = std::make_shared<Once<Result>>(std::move(task));
+            std::future<Result> result = once->task.get_future();
+            push_here([once] { return once->run(); });
+            return std::async(std::launch::deferred, [once, result = std::move(result)]() mutable {
+                once->run();
+                return result.get();
+            });
+        }
         auto packaged = std::make_shared<std::packaged_task<Result()>>(std::move(task));
         std::future<Result> result = packaged->get_future();
         push([packaged] { (*packaged)(); });
@@ -40,13 +55,33 @@ public:
     // Any thread.
     size_t pending() const;
 
+    // Without a thread: runs the next task not yet run here; false when there was none. With
+    // a thread: nothing, false.
+    bool run_one_here();
+
 private:
+    template <class Result>
+    struct Once {
+        template <class Task>
+        explicit Once(Task t) : task(std::move(t)) {}
+        // False when it had run already.
+        bool run() {
+            if (ran) return false;
+            ran = true;
+            task();
+            return true;
+        }
+        std::packaged_task<Result()> task;
+        bool ran = false;
+    };
+    void push_here(std::function<bool()> task);
     void push(std::function<void()> task);
     void run();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;
+    std::deque<std::function<bool()>> m_here;  // the same-thread fallback's
     bool m_stopping = false;
     bool m_running = false;  // a task is being run
     std::function<void()> m_at_thread_end;

@@ -48,5 +48,25 @@ TEST(BackgroundQueue, TheEndRunsWhatIsStillQueued) {
     EXPECT_EQ(last.wait_for(std::chrono::seconds(0)), std::future_status::ready);
 }
 
+// The browser's way: no thread, tasks run one a call of run_one_here() (once a frame), and a
+// result asked for before its turn is made at once; nothing runs twice.
+TEST(BackgroundQueue, WithoutAThreadTasksRunOneACallOrWhenTheirResultIsAskedFor) {
+    BackgroundQueue queue({}, false);
+    std::vector<int> ran;
+    std::future<int> first = queue.submit([&] { ran.push_back(1); return 10; });
+    std::future<int> second = queue.submit([&] { ran.push_back(2); return 20; });
+    std::future<int> third = queue.submit([&] { ran.push_back(3); return 30; });
+    EXPECT_TRUE(ran.empty());  // handed in, nothing done yet
+    EXPECT_TRUE(queue.run_one_here());
+    EXPECT_EQ(ran, std::vector<int>{1});
+    EXPECT_EQ(third.get(), 30);  // asked for before its turn
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_TRUE(queue.run_one_here());  // the second; the third is passed over
+    EXPECT_FALSE(queue.run_one_here());
+    EXPECT_EQ(first.get(), 10);
+    EXPECT_EQ(second.get(), 20);
+    EXPECT_EQ(ran, (std::vector<int>{1, 3, 2}));
+}
+
 }  // namespace
 }  // namespace lacq

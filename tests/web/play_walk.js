@@ -138,7 +138,8 @@ async function main() {
       const consent = await page.evaluate(() => FS.readdir('/save').filter(f => f.startsWith('consent')));
       if (lost.length) { ++failures; console.log(`${name}: after the reload these keys differ: ${lost.join(', ')}`); }
       else console.log(`${name}: all ${Object.keys(before.prefs).length} saved keys came back after the reload (consent files: ${consent.join(', ') || 'none'})`);
-      if (consent.length === 0) { ++failures; console.log(`${name}: the consent answer did not survive the reload`); }
+      // A script that answers the consent form leaves the answer saved.
+      if (lines.some(l => l.includes('"consentAccept"')) && consent.length === 0) { ++failures; console.log(`${name}: the consent answer did not survive the reload`); }
       await page.close();
     }
   } finally {
