@@ -59,6 +59,10 @@ void hold_the_allocators_mmap_threshold() {
 #endif
 }
 
+// The bars beside the picture on a window of another shape: a quiet, dark plum that sits with
+// the pastel screens without drawing the eye off them.
+constexpr Color kLetterbox{0.20f, 0.16f, 0.22f, 1};
+
 }  // namespace
 
 std::string Host::assets_folder(const HostOptions& options) {
@@ -109,13 +113,16 @@ std::string Host::start() {
     if (m_options.graphics) {
         m_sprites = std::make_unique<SpriteLibrary>(m_assets + "/sprites");
         if (!m_options.early_sprites.empty()) {
-            m_sprites->set_screen_size(m_options.width, m_options.height);
+            PictureFrame picture = PictureFrame::fit(m_options.width, m_options.height, m_options.picture_shape);
+            m_sprites->set_screen_size(picture.width, picture.height);
             m_sprites->warm_for_screen(m_options.early_sprites);
         }
         DisplayOptions display;
         display.width = m_options.width;
         display.height = m_options.height;
         display.headless = m_options.headless;
+        display.picture_shape = m_options.picture_shape;
+        display.letterbox_color = kLetterbox;
         Display::Created created = Display::create(display);
         if (!created) return created.error;
         m_display = std::move(created.display);
@@ -154,8 +161,8 @@ void Host::make_world() {
     m_input = std::make_unique<Input>();
     m_ui_events = std::make_unique<ui::EventSystem>();
     if (m_display) {
-        // A driver may feed input before the first frame has told Input the window's height.
-        m_input->set_window_height(m_display->drawable_height());
+        // A driver may feed input before the first frame has told Input where the picture is.
+        m_input->set_picture(m_display->picture());
         m_event_pump = std::make_unique<SdlEventPump>(*m_display, *m_input);
         m_ui_renderer = std::make_unique<ui::UiRenderer>(*m_render);
     }
@@ -170,11 +177,11 @@ void Host::make_world() {
     app.set_data_path(m_assets);
     app.set_platform(m_options.platform);
     if (m_display) {
-        app.set_screen_size(m_display->drawable_width(), m_display->drawable_height());
+        app.set_picture(m_display->picture());
         Display* display = m_display.get();
         app.set_keep_awake_hook([display](bool keep) { display->set_keep_awake(keep); });
     } else {
-        app.set_screen_size(m_options.width, m_options.height);
+        app.set_picture(PictureFrame::fit(m_options.width, m_options.height, m_options.picture_shape));
     }
     if (!m_options.data_dir.empty()) world.set_prefs(std::make_unique<PrefStore>(m_options.data_dir + "/prefs.db"));
     // Going to the background may be the last the game hears of the process.

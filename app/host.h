@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "engine/core/math.h"
 #include "engine/core/settings.h"
 
 namespace lacq {
@@ -66,8 +67,13 @@ struct HostOptions {
     // pump), for measuring the engine's own cost of a frame. The world still has input, the UI
     // event system and audio.
     bool graphics = true;
+    // The window (or offscreen surface), in pixels.
     int width = 540;
     int height = 960;
+    // The proportions of the game's picture, centred and scaled to fit the window whatever its
+    // shape (engine/core/picture.h): the reference layout's 9:16. A side of zero: the picture
+    // is the whole window (engine tests that draw into odd shapes).
+    Vec2 picture_shape{1080, 1920};
     // The persistent data folder (prefs.db, pictures); created if missing. Empty: the
     // preferences live in memory and the folder is unset.
     std::string data_dir;

@@ -27,8 +27,10 @@ void SdlEventPump::begin_frame(World& world) {
             break;
         }
     }
-    m_input.set_window_height(m_display.drawable_height());
-    app.set_screen_size(m_display.drawable_width(), m_display.drawable_height());
+    // Input maps the window's points into the picture when it applies them, so a resize
+    // among this frame's events, or under a button held still, moves nothing off its place.
+    m_input.set_picture(m_display.picture());
+    app.set_picture(m_display.picture());
 }
 
 }  // namespace lacq::app

@@ -1,6 +1,6 @@
 #pragma once
 // Reads SDL's events at the start of every frame: pointer and finger events go to Input, a
-// window close asks the game to quit, a resize updates the screen size, and minimising or
+// window close asks the game to quit, a resize fits the picture into the new window, and minimising or
 // restoring the window sends the game to the background or brings it back.
 
 #include "engine/core/frame_system.h"

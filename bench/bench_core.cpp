@@ -526,7 +526,7 @@ void BM_ScratchDemoResidentMemory(benchmark::State& state) {
     double after_300 = 0, after_3000 = 0;
     for (auto _ : state) {
         Input input;
-        input.set_window_height(kGlHeight);
+        input.set_picture(PictureFrame::fit(kGlWidth, kGlHeight));
         ui::EventSystem events;
         World world;
         world.application().set_screen_size(kGlWidth, kGlHeight);

@@ -13,6 +13,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/render/display.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
@@ -140,6 +141,8 @@ Driver::Json Driver::run(const json& command) {
     if (name == "call") return call(command);
     if (name == "get") return get(command);
     if (name == "load") return load(command);
+    if (name == "picture") return picture();
+    if (name == "resize") return resize(command);
     fail(fmt::format("unknown command '{}'", name));
 }
 
@@ -153,9 +156,7 @@ Driver::Json Driver::clock_answer() {
     return Json{{"ok", true}, {"frame", m_world.time().frame_count()}, {"time", m_world.time().time()}};
 }
 
-Vec2 Driver::to_screen(Vec2 window_point) const {
-    return {window_point.x, static_cast<float>(m_world.application().screen_height()) - window_point.y};
-}
+Vec2 Driver::to_screen(Vec2 window_point) const { return m_world.application().picture().window_to_screen(window_point); }
 
 Driver::Json Driver::frames(const json& command) {
     run_frames(whole_number(command, "n"));
@@ -258,6 +259,23 @@ Driver::Json Driver::load(const json& command) {
     return Json{{"ok", true}, {"index", m_world.scene_index()}};
 }
 
+Driver::Json Driver::picture() {
+    const PictureFrame& p = m_world.application().picture();
+    Rect r = p.window_rect();
+    return Json{{"ok", true},
+                {"window", {p.window_width, p.window_height}},
+                {"rect", {rounded(r.x), rounded(r.y), rounded(r.width), rounded(r.height)}}};
+}
+
+Driver::Json Driver::resize(const json& command) {
+    int64_t width = whole_number(command, "width"), height = whole_number(command, "height");
+    if (width < 16 || height < 16 || width > 8192 || height > 8192)
+        fail(fmt::format("a window is 16 to 8192 pixels each way, not {}x{}", width, height));
+    m_render.display().resize(static_cast<int>(width), static_cast<int>(height));
+    run_frames(1);
+    return picture();
+}
+
 Driver::Json Driver::tap(const json& command) {
     std::string path = text(command, "path");
     bool touch = flag(command, "touch");
@@ -269,10 +287,12 @@ Driver::Json Driver::tap(const json& command) {
     if (!rect) fail(fmt::format("'{}' has no place on the screen to tap", path));
     Vec2 centre = rect->center();
     const Application& app = m_world.application();
-    Rect screen{0, 0, static_cast<float>(app.screen_width()), static_cast<float>(app.screen_height())};
-    if (!screen.contains(centre))
-        fail(fmt::format("'{}' is off screen: its centre is at {},{} in a {}x{} window", path, rounded(centre.x),
-                         rounded(centre.y), app.screen_width(), app.screen_height()));
+    const PictureFrame& picture = app.picture();
+    if (!picture.window_rect().contains(centre))
+        fail(fmt::format("'{}' is off screen: its centre is at {},{}, outside the {}x{} picture at {},{} of the {}x{} window",
+                         path, rounded(centre.x), rounded(centre.y), picture.width, picture.height,
+                         rounded(picture.window_rect().x), rounded(picture.window_rect().y), picture.window_width,
+                         picture.window_height));
     // A label that takes no pointer passes the tap to the widget it sits on; anything else
     // on top of the object would take the tap away from it.
     SceneObject* top = m_events.raycast(m_world, to_screen(centre));

@@ -23,6 +23,10 @@
 //                                        an object's path, lists of these
 //   {"cmd":"load","scene":N}             loads a scene by build index as the game does (the
 //                                        persistent objects stay), one frame  {"ok":true,"index":N}
+//   {"cmd":"picture"}                    where the game's picture sits in the window
+//                                        {"ok":true,"window":[W,H],"rect":[x,y,w,h]}
+//   {"cmd":"resize","width":W,"height":H}  resizes the window as a player would, one frame;
+//                                        the same answer
 //
 // `find` also answers "children": the names of the object's children in order. `log` counts
 // lines from the start of the process; memory keeps the latest 50,000 (Log::kKeptLines), so
@@ -37,7 +41,8 @@
 //
 // A malformed line, an unknown command or a missing field answers {"ok":false,"error":"..."}
 // saying what was wrong, and the driver goes on with the next line. Screen points in commands
-// and answers are window pixels with the origin at the top-left, as SDL reports them. The
+// and answers are window pixels with the origin at the top-left, as SDL reports them; the
+// game's picture is centred in the window at any shape (`picture` tells where). The
 // driver reads no file and opens no socket: its owner feeds it lines and prints the answers.
 //
 // Lifetime: the driver borrows the world and the systems it is given; they outlive it.
@@ -96,6 +101,8 @@ private:
     Json call(const nlohmann::json& command);
     Json get(const nlohmann::json& command);
     Json load(const nlohmann::json& command);
+    Json picture();
+    Json resize(const nlohmann::json& command);
     SceneObject& object_at(const nlohmann::json& command);
 
     // Presses and releases at a window point, one frame each, and answers with what took it.

@@ -28,8 +28,8 @@ const ui::Canvas* root_canvas(const SceneObject& object) {
     return root;
 }
 
-// Screen points (lower-left origin) spanned by the corners, turned into a top-left window rect.
-Rect window_rect_of(const std::vector<Vec2>& screen_points, int screen_height) {
+// Screen points of the picture spanned by the corners, turned into a top-left window rect.
+Rect window_rect_of(const std::vector<Vec2>& screen_points, const PictureFrame& picture) {
     float min_x = std::numeric_limits<float>::max(), min_y = min_x;
     float max_x = std::numeric_limits<float>::lowest(), max_y = max_x;
     for (Vec2 p : screen_points) {
@@ -38,13 +38,13 @@ Rect window_rect_of(const std::vector<Vec2>& screen_points, int screen_height) {
         min_y = std::min(min_y, p.y);
         max_y = std::max(max_y, p.y);
     }
-    return {min_x, static_cast<float>(screen_height) - max_y, max_x - min_x, max_y - min_y};
+    Vec2 top_left = picture.screen_to_window({min_x, max_y});
+    return {top_left.x, top_left.y, max_x - min_x, max_y - min_y};
 }
 
 }  // namespace
 
 std::optional<Rect> window_rect(World& world, const SceneObject& object) {
-    int screen_height = world.application().screen_height();
     std::vector<Vec2> points;
     if (const auto* rt = object.get<ui::RectTransform>()) {
         Vec3 corners[4];
@@ -64,7 +64,7 @@ std::optional<Rect> window_rect(World& world, const SceneObject& object) {
     } else {
         return std::nullopt;
     }
-    return window_rect_of(points, screen_height);
+    return window_rect_of(points, world.application().picture());
 }
 
 }  // namespace lacq::automation

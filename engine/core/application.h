@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/event.h"
+#include "engine/core/picture.h"
 
 namespace lacq {
 
@@ -55,13 +56,14 @@ public:
     void set_keep_awake(bool keep);
     void set_keep_awake_hook(std::function<void(bool)> hook) { m_keep_awake_hook = std::move(hook); }
 
-    // The drawable size of the game's window (or offscreen surface) in pixels.
-    int screen_width() const { return m_screen_width; }
-    int screen_height() const { return m_screen_height; }
-    void set_screen_size(int width, int height) {
-        m_screen_width = width;
-        m_screen_height = height;
-    }
+    // The game's screen: the picture in the window (engine/core/picture.h), in pixels. The
+    // display keeps it current; every layout, camera and input point of the game is in it.
+    int screen_width() const { return m_picture.width; }
+    int screen_height() const { return m_picture.height; }
+    const PictureFrame& picture() const { return m_picture; }
+    void set_picture(const PictureFrame& picture) { m_picture = picture; }
+    // A picture that fills a window of that size.
+    void set_screen_size(int width, int height) { m_picture = PictureFrame::fit(width, height); }
 
     ScreenOrientation orientation() const { return m_orientation; }
     void set_orientation(ScreenOrientation o) { m_orientation = o; }
@@ -81,8 +83,7 @@ private:
     bool m_quit_requested = false;
     bool m_paused = false;
     bool m_keep_awake = false;
-    int m_screen_width = 1080;
-    int m_screen_height = 1920;
+    PictureFrame m_picture = PictureFrame::fit(1080, 1920);
     ScreenOrientation m_orientation = ScreenOrientation::Portrait;
     Event<bool> m_pause_changed;
     std::function<void(bool)> m_keep_awake_hook;

@@ -3,7 +3,11 @@
 // automation driver, which goes through the same calls) are queued as they arrive and applied
 // at the start of the frame, so every behaviour sees the same state for the whole frame.
 //
-// Screen points have their origin at the lower-left corner of the window, in pixels. Each
+// Events arrive as window points (top-left origin, as SDL reports them) and are read as screen
+// points: pixels of the game's picture in the window, origin at its lower-left corner
+// (engine/core/picture.h). The mapping is made when the events are applied, with the picture
+// of that frame, and a held pointer or finger that has not moved is mapped again, so after a
+// resize everything held stays under the pointer. Each
 // touch reports exactly one phase per frame; a touch that begins and ends between two frames
 // still reports Began in one frame and Ended in the next, so no tap is lost. The pointer's
 // press and release are reported the same way.
@@ -17,6 +21,7 @@
 
 #include "engine/core/frame_system.h"
 #include "engine/core/math.h"
+#include "engine/core/picture.h"
 
 namespace lacq {
 
@@ -24,19 +29,17 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int64_t finger_id = 0;
-    Vec2 position;  // screen pixels, origin lower-left
+    Vec2 position;  // screen pixels of the picture, origin lower-left
     Vec2 delta;     // since the last frame
     TouchPhase phase = TouchPhase::Began;
 };
 
 class Input : public FrameSystem {
 public:
-    // The window's height in pixels, to turn window points (top-left origin) into screen points.
-    void set_window_height(int height) { m_window_height = height; }
-    int window_height() const { return m_window_height; }
-    Vec2 window_to_screen(Vec2 window_point) const {
-        return {window_point.x, static_cast<float>(m_window_height) - window_point.y};
-    }
+    // The picture in the window, to turn window points into screen points.
+    void set_picture(const PictureFrame& picture) { m_picture = picture; }
+    const PictureFrame& picture() const { return m_picture; }
+    Vec2 window_to_screen(Vec2 window_point) const { return m_picture.window_to_screen(window_point); }
 
     // --- feeding (window pixels, top-left origin, as SDL reports them) ---------------------
     void pointer_down(Vec2 window_point);
@@ -71,21 +74,23 @@ private:
     struct RawEvent {
         Kind kind;
         int64_t finger;
-        Vec2 point;  // screen points
+        Vec2 point;  // window points
     };
     struct Tracked {
         Touch touch;
-        Vec2 last_position;
+        Vec2 window_position;
+        Vec2 last_window_position;
         bool ending = false;     // ended or cancelled: reported this frame, removed next
         bool canceled = false;
     };
 
-    int m_window_height = 0;
+    PictureFrame m_picture;
     std::vector<RawEvent> m_queue;
     std::vector<Tracked> m_tracked;
     std::vector<Touch> m_touches;
     bool m_held = false, m_pressed = false, m_released = false;
     Vec2 m_pointer;
+    Vec2 m_pointer_window;
 };
 
 }  // namespace lacq

@@ -80,8 +80,10 @@ Display::Created Display::create(const DisplayOptions& options) {
     if (!options.headless) SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     else SDL_GL_SetSwapInterval(0);
 
-    SDL_GL_GetDrawableSize(display->m_window.get(), &display->m_width, &display->m_height);
-    display->m_device = std::make_unique<GraphicsDevice>(display->m_width, display->m_height);
+    display->m_picture_shape = options.picture_shape;
+    display->m_letterbox = options.letterbox_color;
+    display->m_device = std::make_unique<GraphicsDevice>(options.width, options.height);
+    display->refresh_size();
     log_info("Display: {}x{} {}({})", display->m_width, display->m_height, options.headless ? "headless " : "",
              display->m_gl_version);
     return {std::move(display), {}};
@@ -95,7 +97,27 @@ Display::~Display() {
 
 void Display::refresh_size() {
     SDL_GL_GetDrawableSize(m_window.get(), &m_width, &m_height);
-    m_device->targets().set_screen_size(m_width, m_height);
+    m_picture = PictureFrame::fit(m_width, m_height, m_picture_shape);
+    m_device->targets().set_screen(m_picture);
+}
+
+void Display::resize(int width, int height) {
+    if (m_headless) {
+        // An offscreen window's surface keeps the size it was made with, so a new one of the
+        // new size takes its place under the same context (they share the GL attributes).
+        std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow(
+            SDL_GetWindowTitle(m_window.get()), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+            SDL_GetWindowFlags(m_window.get())));
+        if (!window || SDL_GL_MakeCurrent(window.get(), m_context.get()) != 0) {
+            log_error("Display: could not resize the offscreen surface to {}x{}: {}", width, height, SDL_GetError());
+            if (window) SDL_GL_MakeCurrent(m_window.get(), m_context.get());
+            return;
+        }
+        m_window = std::move(window);
+    } else {
+        SDL_SetWindowSize(m_window.get(), width, height);
+    }
+    refresh_size();
 }
 
 void Display::present() {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/math.h"
+#include "engine/core/picture.h"
 #include "engine/render/graphics_device.h"
 
 struct SDL_Window;
@@ -26,6 +28,11 @@ struct DisplayOptions {
     bool vsync = true;
     // A depth buffer on the screen; 2D drawing needs none.
     bool depth = false;
+    // The proportions of the picture the game draws, centred and scaled to fit whatever the
+    // window's shape (engine/core/picture.h); a side of zero: the picture is the whole window.
+    Vec2 picture_shape{};
+    // The bars beside the picture.
+    Color letterbox_color{0, 0, 0, 1};
 };
 
 class Display {
@@ -50,8 +57,14 @@ public:
     // Drawable size in pixels as of the last refresh_size().
     int drawable_width() const { return m_width; }
     int drawable_height() const { return m_height; }
-    // Re-reads the drawable size (after a resize event) and tells the target stack.
+    // The picture in the drawable as of the last refresh_size().
+    const PictureFrame& picture() const { return m_picture; }
+    Color letterbox_color() const { return m_letterbox; }
+    // Re-reads the drawable size (after a resize event), fits the picture into it and tells the
+    // target stack.
     void refresh_size();
+    // Asks for a window of that size, as a player dragging its edge would, and refreshes.
+    void resize(int width, int height);
 
     // Shows the frame; the back buffer is undefined afterwards. Headless, it returns once
     // every command before it has been carried out, so nothing stays queued behind it.
@@ -83,6 +96,9 @@ private:
     bool m_headless = false;
     int m_width = 0;
     int m_height = 0;
+    Vec2 m_picture_shape{};
+    PictureFrame m_picture;
+    Color m_letterbox{0, 0, 0, 1};
     std::string m_gl_version;
 };
 

@@ -32,14 +32,16 @@ GraphicsDevice& RenderSystem::device() { return m_display.device(); }
 void RenderSystem::capture_screenshot(const std::string& path) { m_requested.push_back(path); }
 
 void RenderSystem::begin_frame(World& world) {
-    world.application().set_screen_size(m_display.drawable_width(), m_display.drawable_height());
+    world.application().set_picture(m_display.picture());
 }
 
 void RenderSystem::render(World& world) {
     m_batch.reset_stats();
     device().immediate().reset_stats();
     RenderTargetStack& targets = device().targets();
-    // The screen starts every frame black, whatever the cameras draw over it.
+    // The bars beside the picture take their calm colour; the picture starts every frame
+    // black, whatever the cameras draw over it.
+    targets.clear_window(m_display.letterbox_color());
     targets.clear({0, 0, 0, 1});
 
     // The world keeps the cameras and each layer's renderers listed as the scene changes.

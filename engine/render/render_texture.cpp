@@ -29,9 +29,15 @@ RenderTexture::RenderTexture(int width, int height, bool with_depth)
 
 RenderTargetStack::RenderTargetStack() { m_stack.push_back(RenderTarget{}); }
 
-void RenderTargetStack::set_screen_size(int width, int height) {
-    m_stack.front().width = width;
-    m_stack.front().height = height;
+void RenderTargetStack::set_screen(const PictureFrame& picture) {
+    RenderTarget& screen = m_stack.front();
+    screen.x = picture.x;
+    screen.y = picture.y;
+    screen.width = picture.width;
+    screen.height = picture.height;
+    // Screen entries above the bottom one are copies of it.
+    for (RenderTarget& t : m_stack)
+        if (t.is_screen()) t = screen;
     if (active().is_screen()) bind_active();
 }
 
@@ -52,6 +58,7 @@ void RenderTargetStack::pop() {
 void RenderTargetStack::set_active(std::shared_ptr<RenderTexture> target) {
     RenderTarget& top = m_stack.back();
     if (target) {
+        top.x = top.y = 0;
         top.width = target->width();
         top.height = target->height();
         top.texture = std::move(target);
@@ -64,7 +71,23 @@ void RenderTargetStack::set_active(std::shared_ptr<RenderTexture> target) {
 void RenderTargetStack::bind_active() const {
     const RenderTarget& top = active();
     glBindFramebuffer(GL_FRAMEBUFFER, top.texture ? top.texture->framebuffer() : 0);
-    glViewport(0, 0, top.width, top.height);
+    glViewport(top.x, top.y, top.width, top.height);
+    // On the screen nothing may reach the bars beside the picture, clears included.
+    if (top.is_screen()) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(top.x, top.y, top.width, top.height);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void RenderTargetStack::clear_window(Color color) const {
+    if (!active().is_screen()) return;
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
 }
 
 void RenderTargetStack::clear(Color color, bool clear_depth) const {
@@ -82,7 +105,22 @@ void RenderTargetStack::clear(Color color, bool clear_depth) const {
 }
 
 Image RenderTargetStack::read_pixels(int x, int y, int width, int height) const {
-    return read_bound_framebuffer(x, y, width, height);
+    return read_bound_framebuffer(active().x + x, active().y + y, width, height);
+}
+
+void RenderTargetStack::copy(const RenderTexture& from, RenderTexture& to) const {
+    if (from.width() != to.width() || from.height() != to.height()) {
+        log_error("Render texture copy: {}x{} into {}x{} (the sizes must match)", from.width(), from.height(),
+                  to.width(), to.height());
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer());
+    // A blit is clipped by the scissor, which the screen keeps on its picture.
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, from.width(), from.height(), 0, 0, to.width(), to.height(), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    bind_active();
 }
 
 Image read_bound_framebuffer(int x, int y, int width, int height) {
@@ -97,7 +135,10 @@ Image read_bound_framebuffer(int x, int y, int width, int height) {
 ReadableTexture::ReadableTexture(int width, int height) : Texture(width, height), m_image(width, height) {}
 
 void ReadableTexture::read_pixels(int x, int y, int width, int height, int dst_x, int dst_y) {
-    Image part = read_bound_framebuffer(x, y, width, height);
+    // The active target's viewport is where its (0, 0) lies: the picture's corner on the screen.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    Image part = read_bound_framebuffer(viewport[0] + x, viewport[1] + y, width, height);
     for (int row = 0; row < part.height(); ++row)
         for (int col = 0; col < part.width(); ++col) m_image.set_pixel(dst_x + col, dst_y + row, part.pixel(col, row));
 }

@@ -9,11 +9,15 @@
 // RenderTargetStack: the screen (default framebuffer) is always at the bottom; push/pop change
 // the active target and keep the GL framebuffer binding and viewport in step with it, so
 // "the active render target" is always the top of the stack. Owned by the GraphicsDevice.
+// The screen is the game's picture in the window (engine/core/picture.h): while it is active the
+// viewport and the scissor box are the picture, so drawing, clearing and reading never reach
+// the bars beside it; only clear_window() paints those.
 
 #include <memory>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/picture.h"
 #include "engine/render/gl_handles.h"
 #include "engine/render/texture.h"
 
@@ -41,6 +45,9 @@ private:
 // One entry of the target stack: a render texture, or the screen when `texture` is null.
 struct RenderTarget {
     std::shared_ptr<RenderTexture> texture;
+    // The viewport in the framebuffer: the whole texture, or the picture in the window.
+    int x = 0;
+    int y = 0;
     int width = 0;
     int height = 0;
     bool is_screen() const { return texture == nullptr; }
@@ -50,8 +57,11 @@ class RenderTargetStack {
 public:
     RenderTargetStack();
 
-    // The drawable size of the screen, in pixels; the Display keeps it current.
-    void set_screen_size(int width, int height);
+    // The picture in the window; the Display keeps it current.
+    void set_screen(const PictureFrame& picture);
+    // A picture that fills a window of that size.
+    void set_screen_size(int width, int height) { set_screen(PictureFrame::fit(width, height)); }
+    // The picture's size in pixels.
     int screen_width() const { return m_stack.front().width; }
     int screen_height() const { return m_stack.front().height; }
 
@@ -65,10 +75,17 @@ public:
     const RenderTarget& active() const { return m_stack.back(); }
     size_t depth() const { return m_stack.size(); }
 
-    // Clears the active target's colour (and its depth, when asked and present).
+    // Clears the active target's colour (and its depth, when asked and present); on the screen,
+    // the picture only.
     void clear(Color color, bool clear_depth = false) const;
-    // Reads a rectangle of the active target, (x, y) its lower-left texel.
+    // With the screen active: clears the whole window, the bars beside the picture included.
+    void clear_window(Color color) const;
+    // Reads a rectangle of the active target, (x, y) its lower-left texel (of the picture, on
+    // the screen).
     Image read_pixels(int x, int y, int width, int height) const;
+    // Copies every texel of `from` into `to` on the device (the two the same size, else logged
+    // and nothing is copied); the active target stays bound.
+    void copy(const RenderTexture& from, RenderTexture& to) const;
 
     // Re-applies the active target's framebuffer and viewport (after foreign GL code ran).
     void bind_active() const;
@@ -92,7 +109,8 @@ public:
     Color pixel_color(int x, int y) const { return m_image.pixel(x, y).to_color(); }
     void set_pixel(int x, int y, Color32 c) { m_image.set_pixel(x, y, c); }
 
-    // Copies the rectangle (x, y, width, height) of the active render target into the copy at
+    // Copies the rectangle (x, y, width, height) of the active render target (of the picture,
+    // on the screen) into the copy at
     // (dst_x, dst_y); texels that fall outside the copy are dropped. Call apply() to upload.
     void read_pixels(int x, int y, int width, int height, int dst_x = 0, int dst_y = 0);
     // Uploads the copy to the device.

@@ -202,6 +202,8 @@ public:
     void count_for_interstitial(const char* diagnostic);
 
 private:
+    // SAVE also keeps the picture in the album of past makeovers.
+    void keep_in_album();
     Routine OK();
     Routine wit();
     Routine nailPopWait();

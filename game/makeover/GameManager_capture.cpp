@@ -6,7 +6,10 @@
 // the footer back. The renderer writes the file through a temporary and a rename, so the load
 // step meets either the old picture or the new one whole, never half of one.
 
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/anim/tween_animation.h"
@@ -17,6 +20,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/texture.h"
 #include "engine/ui/image.h"
+#include "game/album/album_store.h"
 #include "game/makeover/GameManager.h"
 #include "game/makeover/unlock_order.h"
 #include "game/scenes/scenes.h"
@@ -110,11 +114,26 @@ void GameManager::show_menu_buttons(bool shown) {
 
 void GameManager::shareBtn() {
     if (SoundManager* s = sounds()) s->ButtonSoundClip();
+    keep_in_album();
     // Copied on the gallery's worker; whether it worked is only logged.
     if (auto* gallery = world().service<platform::Gallery>())
         gallery->save_image(picture_path(world()), "Lacqueria", "My Art");
     else
         log_info("GameManager.shareBtn: no gallery in this run, so the picture stays in the data folder");
+}
+
+void GameManager::keep_in_album() {
+    std::string path = picture_path(world());
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (png.empty()) {
+        log_error("GameManager.shareBtn: {} cannot be read, so the album does not get it", path);
+        return;
+    }
+    std::string error;
+    AlbumStore album(world().application().persistent_data_path());
+    if (!album.add(png, world().prefs().get_int("playingvalue"), static_cast<int64_t>(std::time(nullptr)), &error))
+        log_error("GameManager.shareBtn: the album cannot keep the picture ({})", error);
 }
 
 void GameManager::sharetohome() {

@@ -9,6 +9,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/render/material.h"
 #include "engine/scene/reflect.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "game/makeover/subManager.h"
@@ -82,8 +83,34 @@ void ScratchDemoUI::OnEraseProgress(float progress) {
     }
     if (rounded >= 97) {
         if (SceneObject* apply = apply_button(world())) apply->set_active(true);
+        m_apply_mask = current_mask();
         start_routine(tutPopWait());
+    } else if (m_apply_mask && m_apply_mask == current_mask()) {
+        // Only a stroke taken back lowers the figure on one mask: the nail is no longer painted enough.
+        if (SceneObject* apply = apply_button(world())) apply->set_active(false);
+        m_apply_mask = nullptr;
     }
+}
+
+Tintaro* ScratchDemoUI::surface() const { return CardManager ? static_cast<Tintaro*>(CardManager->Card) : nullptr; }
+
+const void* ScratchDemoUI::current_mask() const {
+    Tintaro* s = surface();
+    return s ? s->renderTexture.get() : nullptr;
+}
+
+void ScratchDemoUI::update() {
+    if (!undoBtn) return;
+    Tintaro* s = surface();
+    bool can = s && s->CanUndo();
+    if (undoBtn->interactable() != can) undoBtn->set_interactable(can);
+}
+
+void ScratchDemoUI::Undo() {
+    Tintaro* s = surface();
+    if (!s || !s->UndoStroke()) return;
+    // A nail painted to the end may be unpainted again: the meter measures it afresh.
+    if (EraseProgress) EraseProgress->reset_completion();
 }
 
 Routine ScratchDemoUI::tutPopWait() {
@@ -111,11 +138,13 @@ void ScratchDemoUI::reflect(scene::Reflector<ScratchDemoUI>& r) {
     r.field("EraseProgress", &ScratchDemoUI::EraseProgress);
     r.field("tutApplybtn", &ScratchDemoUI::tutApplybtn);
     r.field("tutorialProgressText", &ScratchDemoUI::tutorialProgressText);
+    r.field("undoBtn", &ScratchDemoUI::undoBtn);
     r.field("tut", &ScratchDemoUI::tut);
     r.op("OnChange", &ScratchDemoUI::OnChange);
     r.op("OnCheck", &ScratchDemoUI::OnCheck);
     r.op("Restart", &ScratchDemoUI::Restart);
     r.op("RewindApplyHint", &ScratchDemoUI::RewindApplyHint);
+    r.op("Undo", &ScratchDemoUI::Undo);
 }
 
 }  // namespace lacq::game

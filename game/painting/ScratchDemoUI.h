@@ -18,6 +18,7 @@
 namespace lacq {
 class Texture;
 namespace ui {
+class Button;
 class Text;
 class Toggle;
 }  // namespace ui
@@ -26,6 +27,7 @@ class Toggle;
 namespace lacq::game {
 
 class EraseProgress;
+class Tintaro;
 class TintaroManager;
 
 class ScratchDemoUI : public Behaviour {
@@ -40,15 +42,21 @@ public:
     Ref<lacq::game::EraseProgress> EraseProgress;
     Ref<SceneObject> tutApplybtn;
     Ref<ui::Text> tutorialProgressText;
+    // Takes back the last stroke; dimmed while there is none.
+    Ref<ui::Button> undoBtn;
     int32_t tut = 0;
 
     void start() override;
+    void update() override;
 
     void OnChange(bool val);
     void OnCheck(bool check);
     void OnEraseProgress(float progress);
     void Restart();
     void RewindApplyHint();
+    // The nail's polish returns to what it was before the last stroke; the meter, the read-out
+    // and the apply button follow its new figure.
+    void Undo();
 
     // The read-outs' texts for a rounded percentage.
     static std::string tutorial_text(float rounded);
@@ -56,6 +64,12 @@ public:
 
 private:
     Routine tutPopWait();
+    Tintaro* surface() const;
+    const void* current_mask() const;
+
+    // The mask whose painting put the apply button up; a stroke taken back on that same mask can
+    // take it down again (a new colour's mask leaves it up, as it always has).
+    const void* m_apply_mask = nullptr;
 };
 
 }  // namespace lacq::game

@@ -1,6 +1,6 @@
 #pragma once
 // What the two erase progress meters (EraseProgress, nailProgress) share: while their surface
-// has a stroke in progress, draw the surface's whole mask through its progress material into a
+// has a stroke in progress (and once after a stroke is taken back), draw the surface's whole mask through its progress material into a
 // one-texel target, read the texel back and announce its red channel as the stamped fraction
 // of the nail (the mask's texels marked as on the nail; see ScratchSurfaceBase).
 // The first time it reads exactly 1 the meter raises OnCompleted and latches: from then on it
@@ -64,7 +64,7 @@ public:
     void start() override { CreateRenderTexture(); }
 
     void on_post_render() override {
-        if (!Card || !Card->IsScratching()) return;
+        if (!Card || !Card->wants_measure()) return;
         // After completion nothing reads the texel again, so the count is not worth drawing.
         if (isCompleted) return;
         RenderSystem* render = world().template system<RenderSystem>();
@@ -86,6 +86,7 @@ public:
         gl.end();
         gl.pop_matrix();
         CalcProgress();
+        Card->measured();
     }
 
 protected:

@@ -1,6 +1,7 @@
 #include "game/painting/scratch_surface_base.h"
 
-#include <functional>
+#include <algorithm>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -50,19 +51,30 @@ void ScratchSurfaceBase::GetScratchBounds() {
     SceneObject& host = Surface->object();
     scratchRenderer = host.get<Renderer>();
     surfaceRect = host.get<ui::RectTransform>();
+    m_measured = host.id();
+    m_measured_in = world().application().picture();
     if (scratchRenderer) {
         if (const Texture* texture = scratchRenderer->main_texture())
             imageSize = {static_cast<float>(texture->width()), static_cast<float>(texture->height())};
-        Vec3 size = scratchRenderer->bounds().size();
-        scratchBoundsSize = {size.x, size.y};
     } else if (surfaceRect) {
         imageSize = {surfaceRect->width(), surfaceRect->height()};
-        Vec3 scale = Surface->lossy_scale();
-        scratchBoundsSize = {surfaceRect->width() * scale.x, surfaceRect->height() * scale.y};
         if (ui::Canvas* canvas = host.get_in_parent<ui::Canvas>()) isCanvasOverlay = canvas->is_overlay();
     } else {
         log_error("Scratch surface '{}': '{}' has neither a renderer nor a layout rectangle", object().name(),
                   host.name());
+    }
+    measure_world_size();
+}
+
+void ScratchSurfaceBase::measure_world_size() {
+    SceneObject* host = world().get(m_measured);
+    if (!host) return;
+    if (scratchRenderer && host->get<Renderer>() == scratchRenderer) {
+        Vec3 size = scratchRenderer->bounds().size();
+        scratchBoundsSize = {size.x, size.y};
+    } else if (surfaceRect && host->get<ui::RectTransform>() == surfaceRect) {
+        Vec3 scale = host->transform().lossy_scale();
+        scratchBoundsSize = {surfaceRect->width() * scale.x, surfaceRect->height() * scale.y};
     }
 }
 
@@ -95,6 +107,16 @@ void ScratchSurfaceBase::CreateRenderTexture() {
     thisCamera->set_target_texture(mask);
     renderTexture = std::move(mask);
     m_nail_area_pending = true;
+    m_history.clear();
+    m_stroke_saved = false;
+}
+
+bool ScratchSurfaceBase::UndoStroke() {
+    RenderSystem* render = world().system<RenderSystem>();
+    if (!render || !renderTexture) return false;
+    if (!m_history.take_back(render->device().targets(), *renderTexture)) return false;
+    m_measure_once = true;
+    return true;
 }
 
 const Texture* ScratchSurfaceBase::covering_texture() const {
@@ -135,6 +157,15 @@ void ScratchSurfaceBase::mark_nail_area() {
 }
 
 void ScratchSurfaceBase::update() {
+    // The canvases were fitted to a resized picture at the start of this frame. What is under
+    // a held finger may have changed with it, so a stroke under way goes on from its next point
+    // as if taken up afresh, never joined across the resize.
+    if (m_measured && world().application().picture() != m_measured_in) {
+        m_measured_in = world().application().picture();
+        measure_world_size();
+        isScratching = false;
+        isStartPosition = true;
+    }
     Input* input = world().system<Input>();
     if (!input) return;
     // Touches while a finger is down, else the pointer: decided each frame, so a mouse used
@@ -145,6 +176,7 @@ void ScratchSurfaceBase::update() {
                 fingerId = touch.finger_id;
                 isScratching = false;
                 isStartPosition = true;
+                m_stroke_saved = false;
                 on_stroke_taken_up();
             }
             if (touch.finger_id == fingerId) {
@@ -161,6 +193,7 @@ void ScratchSurfaceBase::update() {
         if (input->pointer_pressed()) {
             isScratching = false;
             isStartPosition = true;
+            m_stroke_saved = false;
             on_stroke_taken_up();
         }
         if (input->pointer_released()) isScratching = false;
@@ -225,26 +258,37 @@ void ScratchSurfaceBase::stamp_at(Vec2 c, Vec2 b) {
               b.y / imageSize.y});
 }
 
+void ScratchSurfaceBase::save_before_first_stamp(const std::vector<Vec2>& centres, Vec2 b) {
+    if (m_stroke_saved || !renderTexture) return;
+    // A press that stamps nothing on the mask (a tap on a button beside the nail) is no stroke.
+    bool reaches = std::any_of(centres.begin(), centres.end(), [&](Vec2 c) {
+        return c.x + b.x * 0.5f > 0 && c.x - b.x * 0.5f < imageSize.x && c.y + b.y * 0.5f > 0 &&
+               c.y - b.y * 0.5f < imageSize.y;
+    });
+    if (!reaches) return;
+    m_history.save(world().system<RenderSystem>()->device().targets(), *renderTexture);
+    m_stroke_saved = true;
+}
+
 // The drawing frame every stamp is made in: saved matrices, the (0,0)-(1,1) projection over
 // the whole mask, the brush's pass, one list of quads in opaque white.
-void ScratchSurfaceBase::draw_stamps(const std::function<void(Vec2 brush)>& emit) {
+void ScratchSurfaceBase::draw_stamps(const std::vector<Vec2>& centres) {
     RenderSystem* render = world().system<RenderSystem>();
-    if (!render || !Eraser) return;
-    Immediate& gl = render->device().immediate();
+    if (!render || !Eraser || centres.empty()) return;
     Vec2 b = brush_size();
+    save_before_first_stamp(centres, b);
+    Immediate& gl = render->device().immediate();
     gl.push_matrix();
     gl.load_ortho();
     Eraser->set_pass(0);
     gl.begin_quads();
     gl.color(Color::white());
-    emit(b);
+    for (Vec2 c : centres) stamp_at(c, b);
     gl.end();
     gl.pop_matrix();
 }
 
-void ScratchSurfaceBase::ScratchHole() {
-    draw_stamps([this](Vec2 b) { stamp_at(erasePosition, b); });
-}
+void ScratchSurfaceBase::ScratchHole() { draw_stamps({erasePosition}); }
 
 void ScratchSurfaceBase::ScratchLine() {
     int q = static_cast<int>(RenderTextureQuality);
@@ -252,9 +296,10 @@ void ScratchSurfaceBase::ScratchLine() {
     if (n < 1) return;
     // Stamps from the start towards the end; the end point itself is left for the next segment.
     Vec2 step = (eraseEndPosition - eraseStartPosition) / static_cast<float>(n);
-    draw_stamps([&](Vec2 b) {
-        for (int i = 0; i < n; ++i) stamp_at(eraseStartPosition + step * static_cast<float>(i), b);
-    });
+    std::vector<Vec2> centres;
+    centres.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) centres.push_back(eraseStartPosition + step * static_cast<float>(i));
+    draw_stamps(centres);
 }
 
 void ScratchSurfaceBase::DrawQuad(Rect rect) {

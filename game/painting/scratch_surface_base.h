@@ -14,7 +14,10 @@
 // into the mask without clearing it and without drawing scene content (the scene sets
 // clear_flags = Nothing and culling_mask = 0). The set-up controller fills MainCamera (if the
 // scene did not), Surface and the three materials in its awake; start() then measures Surface
-// once and makes the first mask. update() reads input; on_post_render() stamps into the mask
+// and makes the first mask. The sizes keep their first values when Surface is pointed at
+// another host, but a resized window rescales the picture, and with it a host on an overlay
+// canvas: the first host's world size is then measured again, so a stroke, even one under
+// way, stays under the finger. update() reads input; on_post_render() stamps into the mask
 // while the camera's target is bound.
 //
 // Lifetime: the surface owns its current mask (a replaced one is dropped when nothing else
@@ -22,13 +25,15 @@
 // Everything runs on the main thread.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/picture.h"
 #include "engine/scene/reflect_fwd.h"
 #include "engine/scene/ref.h"
+#include "game/painting/stroke_history.h"
 
 namespace lacq {
 class Camera;
@@ -79,6 +84,16 @@ public:
 
     bool IsScratching() const { return isScratching; }
 
+    // Takes back the last stroke that stamped the mask: the mask returns to what it was before
+    // it, and the meter measures again on the next frame. False when there is none to take back
+    // (a fresh mask has none; at most StrokeHistory::Depth are kept).
+    bool UndoStroke();
+    bool CanUndo() const { return !m_history.empty(); }
+    // Whether the meter should measure this frame: while a stroke goes on, and once after a
+    // stroke was taken back. The meter calls measured() when it has.
+    bool wants_measure() const { return isScratching || m_measure_once; }
+    void measured() { m_measure_once = false; }
+
     // The fields a scene sets on every kind of surface.
     template <typename R>
     static void reflect_surface(R& r) {
@@ -103,6 +118,8 @@ protected:
     virtual void on_stroke_taken_up() {}
 
     void GetScratchBounds();
+    // scratchBoundsSize: the world size of the measured host as it is now.
+    void measure_world_size();
     void OnScratch(Vec2 position);
     void ScratchHole();
     void ScratchLine();
@@ -116,12 +133,19 @@ private:
     // is not usable, which is logged), so the whole mask counts.
     void mark_nail_area();
     // Centres a stamp of the brush's texel size on an image point.
-    void draw_stamps(const std::function<void(Vec2 brush)>& emit);
+    void draw_stamps(const std::vector<Vec2>& centres);
     void stamp_at(Vec2 centre, Vec2 brush);
+    // Before the first stamp of a stroke that reaches the mask, the mask is saved for undo.
+    void save_before_first_stamp(const std::vector<Vec2>& centres, Vec2 brush);
     Vec2 brush_size() const;
 
     std::shared_ptr<Material> m_nail_area;  // made on first use, with NailAreaShader
+    ObjectId m_measured = 0;                // the host GetScratchBounds measured
+    PictureFrame m_measured_in;             // the picture it was measured in
     bool m_nail_area_pending = false;       // the current mask is not marked yet
+    StrokeHistory m_history;
+    bool m_stroke_saved = false;  // this stroke's mask is in the history already
+    bool m_measure_once = false;
 };
 
 }  // namespace lacq::game

@@ -2,6 +2,7 @@
 
 #include "engine/scene/engine_types.h"
 #include "engine/scene/reflect.h"
+#include "game/album/AlbumCanvas.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/GDPRScript.h"
 #include "game/ads/RewardedAdButton.h"
@@ -47,6 +48,8 @@ void register_types() {
     types.add<Rating1>("Rating1");
     types.add<TypingManager>("TypingManager");
     types.add<rotating>("rotating");
+    // The album of past makeovers.
+    types.add<AlbumCanvas>("AlbumCanvas");
     types.add<PlaceholderScreen>("PlaceholderScreen");
     // The services' side of the game.
     types.add<AdsManager>("AdsManager");

@@ -98,7 +98,7 @@ protected:
         app.set_screen_size(s_width, s_height);
         app.set_data_path(LACQ_SOURCE_ASSETS);
         app.set_persistent_data_path(dir.path().string());
-        input.set_window_height(s_height);
+        input.set_picture(PictureFrame::fit(s_width, s_height));
         keeper.device = &s_display->device();
         for (FrameSystem* s : std::vector<FrameSystem*>{&input, &events, s_render.get(), s_ui.get(), &keeper})
             world->add_system(*s);

@@ -100,7 +100,7 @@ protected:
         world = std::make_unique<World>();
         world->application().set_persistent_data_path(dir.path().string());
         world->application().set_screen_size(kWidth, kHeight);
-        input.set_window_height(kHeight);
+        input.set_picture(PictureFrame::fit(kWidth, kHeight));
         for (FrameSystem* s : std::initializer_list<FrameSystem*>{&input, &events, s_render.get(), s_ui.get(), &keeper})
             world->add_system(*s);
         keeper.device = &s_display->device();

@@ -34,7 +34,7 @@ SDL_Event mouse(Uint32 type, int x, int y) {
 
 struct InputTest : ::testing::Test {
     Input input;
-    void SetUp() override { input.set_window_height(200); }
+    void SetUp() override { input.set_picture(PictureFrame::fit(100, 200)); }
     void feed(const SDL_Event& e) { feed_sdl_event(input, e, 100, 200); }
     std::vector<TouchPhase> phases() {
         std::vector<TouchPhase> out;
@@ -127,6 +127,34 @@ TEST_F(InputTest, MouseEventsMadeFromTouchesAreNotAlsoPointerEvents) {
     EXPECT_FALSE(feed_sdl_event(input, e, 100, 200));
     input.apply_events();
     EXPECT_FALSE(input.pointer_pressed());
+}
+
+// Points are read in the picture of the frame they are applied in: a resize under a held
+// button or finger keeps them on the same window point, now in the new picture, and a finger
+// that did not move reports no movement.
+TEST_F(InputTest, AResizeMapsHeldPointsIntoTheNewPictureWithoutMovingThem) {
+    input.set_picture(PictureFrame::fit(540, 960, {9, 16}));
+    feed(mouse(SDL_MOUSEBUTTONDOWN, 300, 400));
+    feed(finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f));  // window (50, 100): the feed's 100x200 window
+    input.apply_events();
+    EXPECT_EQ(input.pointer_position(), (Vec2{300, 560}));
+
+    // Wider: the same window points, 130 px into a pillarboxed picture.
+    input.set_picture(PictureFrame::fit(800, 960, {9, 16}));
+    input.apply_events();
+    EXPECT_TRUE(input.pointer_held());
+    EXPECT_FALSE(input.pointer_pressed()) << "a resize is no new press";
+    EXPECT_EQ(input.pointer_position(), (Vec2{170, 560}));
+    ASSERT_EQ(input.touch_count(), 1);
+    EXPECT_EQ(input.touches()[0].phase, TouchPhase::Stationary);
+    EXPECT_EQ(input.touches()[0].delta, (Vec2{}));
+    EXPECT_EQ(input.touches()[0].position, (Vec2{-80, 860}));
+
+    // Events queued before a resize is applied are read in the new picture too.
+    feed(mouse(SDL_MOUSEMOTION, 400, 480));
+    input.set_picture(PictureFrame::fit(540, 960, {9, 16}));
+    input.apply_events();
+    EXPECT_EQ(input.pointer_position(), (Vec2{400, 480}));
 }
 
 }  // namespace

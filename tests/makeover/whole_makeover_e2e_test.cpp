@@ -46,6 +46,44 @@ void expect_picture(const fs::path& png, int width, int height) {
     EXPECT_EQ(picture->height(), height) << png;
 }
 
+// The album's pictures (its index and thumbnails aside), by name.
+std::vector<std::string> album_pictures(const fs::path& album) {
+    std::vector<std::string> out;
+    for (const std::string& name : test::listing(album))
+        if (name.ends_with(".png")) out.push_back(name);
+    return out;
+}
+
+std::vector<std::string> album_index(const fs::path& album) {
+    json index = json::parse(test::read_text(album / "index.json"), nullptr, false);
+    std::vector<std::string> out;
+    if (index.is_discarded() || !index.contains("pictures")) return {"(damaged)"};
+    for (const json& p : index["pictures"]) out.push_back(p["file"]);
+    return out;
+}
+
+// The menu's album opened on the data folder, then `more`; the answers of every "get".
+std::vector<json> in_the_album(const fs::path& data, const std::string& more) {
+    const fs::path script = data / "album.jsonl";
+    const std::string cells = R"({"cmd":"get","path":"albumCell0","component":"Image","field":"sprite"})" "\n"
+                              R"({"cmd":"get","path":"albumCell1","component":"Image","field":"sprite"})" "\n";
+    test::write_text(script, R"({"cmd":"frames","n":5})" "\n" R"({"cmd":"tap","path":"albumbtn"})" "\n"
+                             R"({"cmd":"frames","n":30})" "\n" + cells + more + R"({"cmd":"quit"})" "\n");
+    test::ProcessResult r = test::run_game(
+        {"--headless", "--scene", "2", "--script", script.string(), "--data-dir", data.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<json> values;
+    for (const std::string& line : test::split_lines(r.out)) {
+        json a = json::parse(line, nullptr, false);
+        if (a.is_discarded() || a.value("ok", false) != true) {
+            ADD_FAILURE() << line;
+            continue;
+        }
+        if (a.contains("value")) values.push_back(a["value"]);
+    }
+    return values;
+}
+
 TEST(WholeMakeoverEndToEnd, TheDemoPlaysTheTutorialAndTwoMakeoversIntoTheGalleryAndQuits) {
     test::TempDir data;
     const fs::path pictures = data.path() / "pictures";
@@ -109,6 +147,24 @@ TEST(WholeMakeoverEndToEnd, TheDemoPlaysTheTutorialAndTwoMakeoversIntoTheGallery
     for (const char* name : {"My Art.png", "My Art 2.png"}) expect_picture(album / name, 540, 960);
     EXPECT_EQ(test::read_text(album / "My Art 2.png"), test::read_text(capture));
     EXPECT_NE(test::read_text(album / "My Art.png"), test::read_text(capture)) << "two makeovers, two pictures";
+
+    // The album keeps both keepsakes, newest first; deleting one (after the question) leaves one
+    // file and an index that agrees; a damaged index is made again from the files.
+    const fs::path kept = data.path() / "album";
+    std::vector<std::string> two = album_pictures(kept);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NE(two[0].find("_p1"), std::string::npos) << two[0];
+    EXPECT_NE(two[1].find("_p2"), std::string::npos) << two[1];
+    EXPECT_EQ(album_index(kept), (std::vector<std::string>{two[1], two[0]}));
+    EXPECT_EQ(in_the_album(data.path(), R"({"cmd":"tap","path":"albumCell0"})" "\n" R"({"cmd":"frames","n":10})" "\n"
+                                        R"({"cmd":"tap","path":"albumDelete"})" "\n" R"({"cmd":"frames","n":30})" "\n"
+                                        R"({"cmd":"tap","path":"albumYes"})" "\n" R"({"cmd":"frames","n":5})" "\n"),
+              (std::vector<json>{two[1], two[0]}));
+    EXPECT_EQ(album_pictures(kept), std::vector<std::string>{two[0]});
+    EXPECT_EQ(album_index(kept), std::vector<std::string>{two[0]});
+    test::write_text(kept / "index.json", "{\"pictures\": [{\"file\": 7");
+    EXPECT_EQ(in_the_album(data.path(), "").front(), two[0]);
+    EXPECT_EQ(album_index(kept), std::vector<std::string>{two[0]});
 
     for (const char* step : {"m1_mid_rub", "m1_hand_dressed", "m1_picture", "m1_unlock", "m2_mid_rub",
                              "m2_hand_dressed", "m2_picture", "m2_unlock", "quit"})

@@ -359,6 +359,44 @@ TEST_F(ScratchSurfaceTest, ScreenPointsMapIntoImageUnitsOnOverlayAndCameraHosts)
     EXPECT_TRUE(stamped(read(surface->renderTexture), 50, 64));
 }
 
+// The window is resized under a held button: the picture, and the host on its overlay canvas,
+// shrink to half. The stroke goes on under the pointer at the new scale, and is not joined
+// across the resize to where it was.
+TEST_F(ScratchSurfaceTest, AResizeMidStrokeKeepsTheStrokeUnderThePointer) {
+    Scene s = build_scene({.size = {128, 128}});
+    world->step();
+    press(at({20, 20}));
+    world->step();
+    move(at({60, 20}));
+    world->step();
+    ASSERT_TRUE(stamped_near(read(s.surface->renderTexture), 40, 20));
+
+    struct Restore {
+        ~Restore() { display().resize(kWidth, kHeight); }
+    } restore;
+    // 540 x 480: a 270 x 480 picture at x = 135, half the scale; the host's lower-left corner
+    // is at (50, 50) of the picture and an image unit is half a pixel.
+    display().resize(kWidth, kHeight / 2);
+    auto window_at = [](Vec2 image) {
+        Vec2 screen = kOrigin * 0.5f + image * 0.5f;
+        return Vec2{135 + screen.x, kHeight / 2.0f - screen.y};
+    };
+    input->pointer_move(window_at({100, 100}));
+    world->step();
+    EXPECT_EQ(world->application().screen_width(), 270);
+    EXPECT_EQ(s.surface->erasePosition, (Vec2{100, 100}));
+    input->pointer_move(window_at({100, 60}));
+    world->step();
+    EXPECT_EQ(s.surface->erasePosition, (Vec2{100, 60}));
+    Image mask = read(s.surface->renderTexture);
+    EXPECT_TRUE(stamped_near(mask, 100, 100));
+    EXPECT_TRUE(stamped_near(mask, 100, 80));
+    // Measured at the old scale the points would land at (82, 82) and (82, 62); joined across
+    // the resize the stroke would cross (80, 60).
+    EXPECT_FALSE(stamped_near(mask, 82, 72));
+    EXPECT_FALSE(stamped_near(mask, 80, 60));
+}
+
 TEST_F(ScratchSurfaceTest, MissingCameraOrHostIsLoggedAndLeavesNoMask) {
     {
         size_t first = Log::line_count();

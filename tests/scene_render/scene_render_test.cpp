@@ -1,10 +1,12 @@
 // The frame as the game renders it: cameras by depth with their after-render hooks, sprite
 // renderers, overlay canvases (a kept-alive one across a scene load), screen capture, and GL
-// objects released with their scenes.
+// objects released with their scenes; and a picture of another shape than its window.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,10 +48,11 @@ struct FrameKeeper : FrameSystem {
     }
 };
 
-// The game's host on a 64x32 offscreen screen, a fresh world per test with a keeper of frames.
+// The game's host on a 64x32 offscreen screen, drawn whole (no 9:16 picture in it), a fresh
+// world per test with a keeper of frames.
 class SceneRenderTest : public test::HostTest {
 protected:
-    static void SetUpTestSuite() { open_host(64, 32); }
+    static void SetUpTestSuite() { open_host(64, 32, {}); }
     void SetUp() override {
         HostTest::SetUp();
         keeper.device = &device();
@@ -360,6 +363,66 @@ TEST_F(SceneRenderTest, WrappedLinesLineUpTheWayTheTextIsAligned) {
     auto [long_centre, short_centre] = line_middles();
     EXPECT_NEAR(long_centre.second, short_centre.second, 1) << "centred: the short line sits under the long one's middle";
     EXPECT_GT(short_centre.first, long_centre.first + 3);
+}
+
+// A 64x32 window holding a square picture: 32x32 at x = 16, bars left and right.
+class PictureInWindowTest : public test::HostTest {
+protected:
+    static void SetUpTestSuite() { open_host(64, 32, {16, 16}); }
+    void SetUp() override {
+        HostTest::SetUp();
+        keeper.device = &device();
+        world->add_system(keeper);
+        world->application().set_persistent_data_path(dir.path().string());
+    }
+    // The whole window as drawn, bars included, taken before present.
+    struct WindowKeeper : FrameSystem {
+        GraphicsDevice* device = nullptr;
+        Image frame;
+        void end_of_frame(World&) override {
+            device->targets().push(nullptr);
+            frame = read_bound_framebuffer(0, 0, 64, 32);
+            device->targets().pop();
+        }
+    };
+    test::TempDir dir;
+    WindowKeeper keeper;
+};
+
+TEST_F(PictureInWindowTest, EverythingDrawsInThePictureAndOnlyTheBarsTakeTheLetterboxColour) {
+    EXPECT_EQ(world->application().picture(), (PictureFrame{64, 32, 16, 0, 32, 32}));
+    SceneObject& cam = world->create("Cam");
+    Camera& camera = cam.add<Camera>();
+    camera.background_color = {1, 0, 0, 1};  // a camera's clear stays inside the picture
+    camera.orthographic_size = 16;
+    SceneObject& canvas = world->create("Canvas");
+    canvas.add<ui::RectTransform>();
+    canvas.add<ui::Canvas>().reference_resolution = {32, 32};
+    SceneObject& corner = world->create("TopLeft", &canvas);
+    corner.add<ui::RectTransform>().set_fixed({0, 1}, {8, 8}, {}, {0, 1});
+    corner.add<ui::Image>().color = {1, 1, 0, 1};
+    world->step();
+    render().capture_screenshot("picture.png");
+    world->step();
+
+    const Color32 bar = Color32::from(display().letterbox_color());
+    const Color32 red{255, 0, 0, 255}, yellow{255, 255, 0, 255};
+    for (int y = 0; y < 32; y += 3) {
+        for (int x : {0, 15, 48, 63}) EXPECT_EQ(keeper.frame.pixel(x, y), bar) << x << "," << y;
+        EXPECT_EQ(keeper.frame.pixel(40, y), red) << y;
+    }
+    EXPECT_EQ(keeper.frame.pixel(17, 30), yellow) << "the canvas's top-left corner is the picture's";
+    EXPECT_EQ(keeper.frame.pixel(25, 30), red);
+
+    // Captures and read-backs of the screen are of the picture alone.
+    EXPECT_EQ(render().last_screenshot_width(), 32);
+    EXPECT_EQ(render().last_screenshot_height(), 32);
+    std::ifstream file(dir.file("picture.png"), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::optional<Image> shot = Image::decode(bytes);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->pixel(1, 30), yellow);
+    EXPECT_EQ(shot->pixel(20, 10), red);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // every test that GL raised no error and no render target was left pushed.
 //
 // A suite derives from HostTest and opens the host in its own SetUpTestSuite:
-//   static void SetUpTestSuite() { open_host(64, 32); }
+//   static void SetUpTestSuite() { open_host(540, 960); }
 
 #include <gtest/gtest.h>
 
@@ -27,10 +27,12 @@ namespace lacq::test {
 
 class HostTest : public ::testing::Test {
 protected:
-    static void open_host(int width, int height) {
+    // The game's 9:16 picture, centred in the window; a shape of {} draws into the whole window.
+    static void open_host(int width, int height, Vec2 picture_shape = app::HostOptions{}.picture_shape) {
         app::HostOptions options;
         options.width = width;
         options.height = height;
+        options.picture_shape = picture_shape;
         app::Host::Created created = app::Host::create(options);
         ASSERT_TRUE(created) << created.error;
         s_host = std::move(created.host);

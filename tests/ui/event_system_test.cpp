@@ -25,7 +25,7 @@ struct UiTest : ::testing::Test {
 
     void SetUp() override {
         world.application().set_screen_size(540, 960);
-        input.set_window_height(960);
+        input.set_picture(PictureFrame::fit(540, 960));
         world.add_system(input);
         world.add_system(events);
         canvas = &world.create("Canvas");

@@ -355,7 +355,7 @@ constexpr std::array<FamilyRule, 20> k_families{{
     {"skin", 4, true},      {"finger", 4, true},    {"bg", 6, true},         {"ring", 10, true},
     {"ringset", 10, true},  {"simplenail", 10, true}, {"nail_des", 10, true}, {"nail", 1, true},
     {"color", 20, true},    {"nailcolor", 20, true}, {"pattren", 5, true},    {"art", 14, true},
-    {"stone", 12, true},    {"sticker", 12, true},   {"thumb", 103, false},   {"ui", 49, false},
+    {"stone", 12, true},    {"sticker", 12, true},   {"thumb", 103, false},   {"ui", 51, false},
     {"panel", 14, false},   {"splash", 5, false},    {"hint", 7, false},      {"ads", 9, false},
 }};
 

@@ -149,6 +149,11 @@ def icon(name):
         out.append(rect(24, 44, 48, 40, 16, fill=W_))
         out.append(poly(transform_pts(rounded_rect_pts(64, 52, 26, 12, 6, 3), rot=-35, ox=70, oy=60), fill=W_))
         return "\n".join(out)
+    if name == "undo":
+        # A curve back over the top to the left, its head pointing down: the last stroke goes back.
+        arc = arc_pts(52, 58, 26, 24, 20, -190, 20)
+        return "\n".join([poly(arc, closed=False, stroke=W_, sw=9, cap="round"),
+                          poly([(13, 56), (41, 56), (27, 76)], fill=W_, stroke=W_, sw=4, join="round")])
     if name == "remove":
         return "\n".join([rect(26, 34, 48, 50, 8, fill=W_), rect(18, 22, 64, 10, 5, fill=W_),
                           rect(40, 14, 20, 10, 4, fill=W_),
@@ -676,11 +681,12 @@ def interface_files():
           ("music_on", "#8fd6b4"), ("music_off", "#c9bfd6"), ("exit", "#f5a48f"), ("settings", "#b59be0"),
           ("settings_close", "#b59be0"), ("home", "#f78fb3"), ("replay", "#8fd6b4"), ("store", "#ffb27a"),
           ("capture", "#8fc7ee"), ("save_gallery", "#8fd6b4"), ("hand", "#f78fb3"), ("close", "#f5a48f"),
-          ("remove", "#f5a48f")]
+          ("remove", "#f5a48f"), ("undo", "#b59be0")]
     glyphs = {"settings_close": "close"}
     for name, col in rb:
         files.append((f"ui/btn_{name}.svg", round_button(name, col, glyph=glyphs.get(name))))
     files.append(("ui/btn_play_wide.svg", pill_button("PLAY", "#f78fb3", 520, 190, glyph="play")))
+    files.append(("ui/btn_album.svg", pill_button("MY ART", "#b59be0", 440, 150, glyph="tab_bg")))
     files.append(("ui/btn_ok.svg", pill_button("OK", "#8fd6b4", 360, 160)))
     files.append(("ui/btn_apply.svg", pill_button("APPLY", "#f78fb3", 420, 160, glyph="check")))
     files.append(("ui/btn_done.svg", pill_button("DONE", "#8fc7ee", 420, 160, glyph="check")))

@@ -566,7 +566,10 @@ def painting_tools():
         {"type": "Toggle", "graphic": "./on", "isOn": True,
          "on_value_changed": [{"target": "Tintaro/paintingpanel", "op": "OnCheck"}]}],
         [obj("on", {"stretch": 0}, [image("ui/toggle_on")])])
-    return obj("scratchcrdOn", {"stretch": 0}, [{"type": "ToggleGroup"}], brushes + [progress], active=False)
+    # Takes back the last stroke of polish; dimmed while there is none.
+    undo = obj("undoBtn", screen(LEFT_X, 1640 - 4 * 170, 140, 140), [
+        image("ui/btn_undo", raycast=True), button(call("Undo", target="Tintaro/paintingpanel"))])
+    return obj("scratchcrdOn", {"stretch": 0}, [{"type": "ToggleGroup"}], brushes + [progress, undo], active=False)
 
 
 def second_canvas():
@@ -814,7 +817,7 @@ def tintaro():
                                       "BrushToggles": [f"BrushToggle{i}" for i in range(3)],
                                       "ProgressToggle": "ProgressToggle", "ProgressText": "ProgressText",
                                       "EraseProgress": "Tintaro/ScratchProgress", "tutApplybtn": "tutApplybtn",
-                                      "tutorialProgressText": "tutorialProgressText"}])
+                                      "tutorialProgressText": "tutorialProgressText", "undoBtn": "undoBtn"}])
     return obj("Tintaro", None, [manager], [surface, meter, ui])
 
 
