@@ -2,8 +2,9 @@
 // in the desktop build, line for line, and compares the answers. Then reloads the page and
 // checks that the saved state came back from IndexedDB.
 //
-//   node play_walk.js --page DIR --desktop BIN --out DIR SCRIPT...
+//   node play_walk.js --page DIR --desktop BIN --out DIR SCRIPT[@SCENE]...
 //   [--chromium PATH] (else $LACQ_CHROMIUM, else chromium on PATH)
+// SCRIPT@3 starts the game at build index 3 (--scene 3, ?scene=3) for that script.
 //
 // Exit status 0 when every answer matches (or differs only for a reason named below) and the
 // saved keys survive the reload; every difference is printed with its line.
@@ -26,7 +27,10 @@ function parseArgs(argv) {
     process.exit(2);
   }
   for (const k of ['page', 'desktop', 'out']) o[k] = path.resolve(o[k]);
-  o.scripts = o.scripts.map(s => path.resolve(s));
+  o.scripts = o.scripts.map(s => {
+    const m = /^(.*)@(\d+)$/.exec(s);
+    return m ? { file: path.resolve(m[1]), scene: m[2] } : { file: path.resolve(s), scene: null };
+  });
   return o;
 }
 
@@ -66,11 +70,11 @@ function serve(folder) {
   });
 }
 
-async function openPage(browser, url) {
+async function openPage(browser, url, scene) {
   const page = await browser.newPage();
   await page.setViewport({ width: 540, height: 960 });
   page.on('pageerror', e => console.log('page error: ' + e.message));
-  await page.goto(url + '?drive', { waitUntil: 'load' });
+  await page.goto(url + '?drive' + (scene ? '&scene=' + scene : ''), { waitUntil: 'load' });
   await page.waitForFunction(() => typeof Module !== 'undefined' && typeof Module.lacqDrive === 'function',
                              { timeout: 60000 });
   return page;
@@ -94,10 +98,11 @@ async function main() {
   let failures = 0;
   try {
     for (const script of o.scripts) {
-      const name = path.basename(script, '.jsonl');
-      const lines = scriptLines(script);
+      const name = path.basename(script.file, '.jsonl');
+      const lines = scriptLines(script.file);
+      const scene = script.scene ? ['--scene', script.scene] : [];
       const data = fs.mkdtempSync(path.join(os.tmpdir(), 'lacq-web-desktop-'));
-      const run = spawnSync(o.desktop, ['--headless', '--drive', '--data-dir', data], {
+      const run = spawnSync(o.desktop, ['--headless', '--drive', '--data-dir', data, ...scene], {
         input: lines.join('\n') + '\n', cwd: o.out, encoding: 'utf8', maxBuffer: 64 << 20,
         env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' } });
       if (run.error) throw run.error;
@@ -108,23 +113,27 @@ async function main() {
         continue;
       }
       // A fresh page: the saved state of an earlier script is cleared first.
-      let page = await openPage(browser, url);
+      let page = await openPage(browser, url, script.scene);
       await page.evaluate(() => new Promise(r => {
         for (const f of FS.readdir('/save')) if (f !== '.' && f !== '..' && FS.isFile(FS.stat('/save/' + f).mode)) FS.unlink('/save/' + f);
         FS.syncfs(false, () => r());
       }));
       await page.reload({ waitUntil: 'load' });
       await page.waitForFunction(() => typeof Module.lacqDrive === 'function', { timeout: 60000 });
-      let same = 0, explained = 0;
+      let same = 0, explained = 0, refused = 0;
       for (let i = 0; i < lines.length; ++i) {
         const answer = await drive(page, lines[i]);
+        if (!JSON.parse(answer).ok) ++refused;
         if (answer === desktop[i]) { ++same; continue; }
         const why = explainDifference(JSON.parse(lines[i]), desktop[i], answer);
         if (why) { ++explained; continue; }
         ++failures;
         console.log(`${name}:${i + 1}: ${lines[i]}\n  desktop: ${desktop[i]}\n  browser: ${answer}`);
       }
-      console.log(`${name}: ${same} answers the same, ${explained} different for a named reason, of ${lines.length}`);
+      console.log(`${name}: ${same} answers the same, ${explained} different for a named reason, of ${lines.length}` +
+                  ` (${refused} commands refused)`);
+      // Every command of these walks is meant to work: a refused one means the walk went astray.
+      if (refused) ++failures;
       await page.screenshot({ path: path.join(o.out, `web_${name}_end.png`) });
 
       // The game saves when it goes to the background, as a hidden tab does; the copy to

@@ -14,4 +14,4 @@ page=$(LACQ_DESKTOP_BUILD="$desktop_build" bash "$here/../../scripts/web-build.s
 out="$page_build/walk"
 mkdir -p "$out"
 exec node "$here/play_walk.js" --page "$page" --desktop "$desktop_build/app/lacqueria" --out "$out" \
-  "$here/../../assets/demo/flow_walk.jsonl" "$here/../../assets/demo/closeup_walk.jsonl"
+  "$here/../../assets/demo/flow_walk.jsonl" "$here/../../assets/demo/closeup_walk.jsonl@3"
