@@ -80,6 +80,14 @@ async function openPage(browser, url, scene) {
   return page;
 }
 
+// Empties the saved state, in the page and in IndexedDB.
+async function clearSave(page) {
+  await page.evaluate(() => new Promise(r => {
+    for (const f of FS.readdir('/save')) if (f !== '.' && f !== '..' && FS.isFile(FS.stat('/save/' + f).mode)) FS.unlink('/save/' + f);
+    FS.syncfs(false, () => r());
+  }));
+}
+
 async function drive(page, line) {
   return page.evaluate(l => Module.lacqDrive(l), line);
 }
@@ -114,10 +122,7 @@ async function main() {
       }
       // A fresh page: the saved state of an earlier script is cleared first.
       let page = await openPage(browser, url, script.scene);
-      await page.evaluate(() => new Promise(r => {
-        for (const f of FS.readdir('/save')) if (f !== '.' && f !== '..' && FS.isFile(FS.stat('/save/' + f).mode)) FS.unlink('/save/' + f);
-        FS.syncfs(false, () => r());
-      }));
+      await clearSave(page);
       await page.reload({ waitUntil: 'load' });
       await page.waitForFunction(() => typeof Module.lacqDrive === 'function', { timeout: 60000 });
       let same = 0, explained = 0, refused = 0;
@@ -149,6 +154,25 @@ async function main() {
       else console.log(`${name}: all ${Object.keys(before.prefs).length} saved keys came back after the reload (consent files: ${consent.join(', ') || 'none'})`);
       // A script that answers the consent form leaves the answer saved.
       if (lines.some(l => l.includes('"consentAccept"')) && consent.length === 0) { ++failures; console.log(`${name}: the consent answer did not survive the reload`); }
+      await page.close();
+    }
+    // The page as a player meets it: the browser's own frame loop, and a finger on the
+    // consent form's ACCEPT (where the 540x960 picture has it) answers it.
+    {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 540, height: 960, hasTouch: true, isMobile: true });
+      await page.goto(url, { waitUntil: 'load' });
+      await page.waitForFunction(() => Module.lacqFirstFrameMs > 0, { timeout: 60000 });
+      await clearSave(page);
+      await page.reload({ waitUntil: 'load' });
+      await page.waitForFunction(() => Module.lacqFirstFrameMs > 0, { timeout: 60000 });
+      await new Promise(r => setTimeout(r, 3000));
+      await page.touchscreen.tap(380, 575);
+      const answered = await page.waitForFunction(() => FS.readdir('/save').includes('consent.json'), { timeout: 20000 })
+        .then(() => true, () => false);
+      await page.screenshot({ path: path.join(o.out, 'web_touch_consent.png') });
+      if (!answered) { ++failures; console.log('touch: a finger on ACCEPT did not answer the consent form'); }
+      else console.log('touch: a finger on ACCEPT answered the consent form');
       await page.close();
     }
   } finally {

@@ -40,7 +40,15 @@ const demo = f => fs.readFileSync(path.join(__dirname, '..', '..', 'assets', 'de
     const closeup = demo('closeup_walk.jsonl');
     await send('{"cmd":"frames","n":30}');
     await shot('hand');
-    for (const l of closeup.slice(0, closeup.findIndex(l => l.includes('"drag"')) + 1)) await send(l);
+    // The walk's rub is in a 540x960 window's pixels: it is moved into this window's picture.
+    const scale = Math.min(w / 540, h / 960), dx = (w - 540 * scale) / 2, dy = (h - 960 * scale) / 2;
+    const fit = l => {
+      const c = JSON.parse(l);
+      if (c.cmd !== 'drag') return l;
+      c.points = c.points.map(([x, y]) => [Math.round(dx + x * scale), Math.round(dy + y * scale)]);
+      return JSON.stringify(c);
+    };
+    for (const l of closeup.slice(0, closeup.findIndex(l => l.includes('"drag"')) + 1)) await send(fit(l));
     await send('{"cmd":"frames","n":10}');
     await shot('closeup');
     await browser.close();
