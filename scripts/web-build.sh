@@ -10,6 +10,10 @@ jobs=${LACQ_WEB_JOBS:-4}
 
 prefix=$(bash scripts/web-deps.sh | tail -n 1)
 export NODE_PATH=/usr/share/nodejs
+# Compiles go through ccache when it is installed, as the desktop build's do.
+if command -v ccache > /dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache} CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
+fi
 
 desktop=${LACQ_DESKTOP_BUILD:-build}
 if [ ! -f "$desktop/CMakeCache.txt" ]; then

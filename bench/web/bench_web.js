@@ -93,8 +93,14 @@ async function browserFigures(url) {
     }
     await page.goto(url + '?drive', { waitUntil: 'load' });
     await page.waitForFunction(() => typeof Module.lacqDrive === 'function', { timeout: 60000 });
-    // Timed inside the page, so the figures leave out the round trip to puppeteer.
-    const send = line => page.evaluate(l => Module.lacqDrive(l), line);
+    // WebGL only queues the drawing; reading a pixel back waits until the GPU process has
+    // done all of it, as the desktop's headless present waits for llvmpipe.
+    const send = line => page.evaluate(l => {
+      const answer = Module.lacqDrive(l);
+      const gl = Module.canvas.getContext('webgl2');
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+      return answer;
+    }, line);
     const figures = await measure(send);
     figures.firstFrame = firstFrames.sort((a, b) => a - b)[1];
     return figures;
