@@ -14,7 +14,9 @@
 //                   program binaries (render/program_cache.cpp)
 //   folders         desktop: XDG folders; browser: /assets in the page's data, /save on IndexedDB
 //                   (app/command_line.cpp, app/web_main.cpp)
-//   saved state     browser: every save is copied to IndexedDB (core/web.h: storage_written)
+//   saved state     browser: every save is copied to IndexedDB (core/web.h: storage_written);
+//                   a new file is renamed into a free name, the page has no hard links
+//                   (core/file_write.cpp)
 //   threads         desktop: worker threads; browser: none, every loader on its same-thread
 //                   fallback, spread over frames
 //   links           desktop: xdg-open; browser: window.open (platform/links/links.cpp)
