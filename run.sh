@@ -1,7 +1,26 @@
 #!/usr/bin/env bash
 # Builds the game and starts it. Extra arguments go to the game (see README.md).
+# ./run.sh --web [--port N] builds the browser page instead and serves it on loopback.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+# ./run.sh --web [--port N]: the browser build, served on loopback.
+if [ "${1:-}" = "--web" ]; then
+  shift
+  port=8080
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --port) port=${2:?--port needs a number}; shift 2 ;;
+      *) echo "run.sh --web takes only --port N, not '$1'" >&2; exit 2 ;;
+    esac
+  done
+  page=$(bash scripts/web-build.sh build-web | tail -n 1)
+  size() { stat -c %s "$page/$1"; }
+  total=$(( $(size index.html) + $(size index.js) + $(size index.wasm) + $(size index.data) ))
+  compressed=$(cat "$page/index.html" "$page/index.js" "$page/index.wasm" "$page/index.data" | gzip -6 | wc -c)
+  awk -v t="$total" -v c="$compressed" 'BEGIN { printf "The page is %.1f MiB (%.1f MiB compressed): %s\n", t / 1048576, c / 1048576, "index.html, index.js, index.wasm, index.data" }' >&2
+  exec python3 scripts/serve-web.py "$page" --port "$port"
+fi
 
 # A window needs a display: say so before minutes of installing and building, not after.
 # Runs that open no window (--headless, --help, --check-scenes, --print-prefs) and an SDL video

@@ -160,7 +160,8 @@ void Host::make_world() {
         m_ui_renderer = std::make_unique<ui::UiRenderer>(*m_render);
     }
 
-    m_world = std::make_unique<World>(m_options.headless ? Time::Clock::Virtual : Time::Clock::Real);
+    m_world = std::make_unique<World>(m_options.headless || m_options.virtual_clock ? Time::Clock::Virtual
+                                                                                      : Time::Clock::Real);
     World& world = *m_world;
     Application& app = world.application();
     app.set_persistent_data_path(m_options.data_dir);

@@ -62,6 +62,9 @@ struct HostOptions {
     // Offscreen display, virtual 1/60 s clock and SDL's dummy audio driver (unless
     // SDL_AUDIODRIVER is set). The game passes --headless; tests and benchmarks keep the default.
     bool headless = true;
+    // The virtual 1/60 s clock with a window too: a page played by a script runs as the same
+    // script does headless, frame for frame.
+    bool virtual_clock = false;
     // False: no display and none of the drawing systems (render, sprites, UI renderer, event
     // pump), for measuring the engine's own cost of a frame. The world still has input, the UI
     // event system and audio.

@@ -3,6 +3,7 @@
 #include <SDL_thread.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,6 +58,11 @@ BackgroundQueue& clip_loader() {
 }
 
 }  // namespace
+
+bool AudioClip::load_next_here() {
+    // One clip at least, more while the frame's few milliseconds last.
+    return clip_loader().run_here(std::chrono::steady_clock::now() + std::chrono::milliseconds(3)) > 0;
+}
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
     auto clip = std::make_shared<AudioClip>(Key{}, std::filesystem::path(path).stem().string());

@@ -29,8 +29,12 @@ public:
     // Queues the file for the clips' loader thread (opening the mixer if nobody holds it yet)
     // and returns at once: a WAV is decoded there, an OGG read and checked, one clip after
     // another in the order asked. The first question about the samples waits for this clip's
-    // turn to finish. Without a loader thread it is done here, then.
+    // turn to finish. Without a loader thread (the browser) the clips load a few milliseconds'
+    // worth a frame (load_next_here, from AudioSystem), or here when asked about before their turn.
     static std::shared_ptr<AudioClip> load(const std::string& path);
+    // Without a loader thread: loads waiting clips on this thread for a few milliseconds (one at
+    // least); false when none waited. With one: nothing, false.
+    static bool load_next_here();
 
     AudioClip(Key, std::string name);
     ~AudioClip();

@@ -7,8 +7,10 @@
 
 #include <memory>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/frame_system.h"
+#include "engine/core/target.h"
 
 namespace lacq {
 
@@ -26,6 +28,8 @@ public:
     void begin_frame(World& world) override {
         follow_pause(world);
         m_device->release_finished();
+        // Without worker threads the scene's clips decode one a frame, here.
+        if (!target::kWorkerThreads) AudioClip::load_next_here();
     }
 
     // The world's real time less the time spent in the background: it stands still while the

@@ -32,6 +32,8 @@ struct QuietAlsa {
 #ifdef LACQ_HAVE_ALSA
     QuietAlsa() { snd_lib_error_set_handler(quiet_alsa); }
     ~QuietAlsa() { snd_lib_error_set_handler(nullptr); }
+#else
+    QuietAlsa() = default;
 #endif
     QuietAlsa(const QuietAlsa&) = delete;
     QuietAlsa& operator=(const QuietAlsa&) = delete;

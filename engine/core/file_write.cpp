@@ -1,6 +1,7 @@
 #include "engine/core/file_write.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <filesystem>
 
 #include <fmt/format.h>
+
+#include "engine/core/web.h"
 
 namespace lacq {
 namespace {
@@ -70,6 +73,7 @@ bool write_file_atomically(const std::string& path, std::span<const uint8_t> byt
         ::unlink(temp.c_str());
         return false;
     }
+    web::storage_written();
     return true;
 }
 
@@ -78,11 +82,26 @@ bool write_new_file_atomically(const std::string& path, std::span<const uint8_t>
     if (exists) *exists = false;
     std::string temp = write_temp(path, bytes, error);
     if (temp.empty()) return false;
+#ifdef __EMSCRIPTEN__
+    // The page's file system has no hard links. Nothing else writes there (one page, one
+    // thread), so a name free now is still free at the rename.
+    struct stat taken {};
+    int rc = -1, err = EEXIST;
+    if (::lstat(path.c_str(), &taken) != 0) {
+        rc = ::rename(temp.c_str(), path.c_str());
+        err = errno;
+    }
+    if (rc != 0) ::unlink(temp.c_str());
+#else
     // A hard link fails with EEXIST instead of replacing, which is what "never overwrite" needs.
     int rc = ::link(temp.c_str(), path.c_str());
     int err = errno;
     ::unlink(temp.c_str());
-    if (rc == 0) return true;
+#endif
+    if (rc == 0) {
+        web::storage_written();
+        return true;
+    }
     if (err == EEXIST) {
         if (exists) *exists = true;
         return false;

@@ -19,24 +19,24 @@ void Routine::promise_type::unhandled_exception() noexcept {
     }
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
+coro::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
     wait = WaitKind::GameTime;
     wake_at = (time ? time->time() : 0.0) + static_cast<double>(w.seconds);
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
+coro::suspend_always Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
     wait = WaitKind::RealTime;
     wake_at = (time ? time->real_time() : 0.0) + static_cast<double>(w.seconds);
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitForEndOfFrame) {
+coro::suspend_always Routine::promise_type::await_transform(WaitForEndOfFrame) {
     wait = WaitKind::EndOfFrame;
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(NextFrame) {
+coro::suspend_always Routine::promise_type::await_transform(NextFrame) {
     wait = WaitKind::NextFrame;
     return {};
 }

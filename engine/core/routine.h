@@ -14,7 +14,21 @@
 // next frame, except WaitForEndOfFrame, which resumes after the current frame has rendered.
 // A routine ends with the scene object that owns it and is never resumed after that.
 
+// The browser's libc++ (13) has the coroutine types only under std::experimental; this is the
+// one place that knows it (engine/core/target.h).
+#if __has_include(<coroutine>)
 #include <coroutine>
+namespace lacq::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+}  // namespace lacq::coro
+#else
+#include <experimental/coroutine>
+namespace lacq::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace lacq::coro
+#endif
 #include <cstdint>
 #include <utility>
 
@@ -41,19 +55,19 @@ public:
         double wake_at = 0;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
 
-        std::suspend_always await_transform(WaitForSeconds w);
-        std::suspend_always await_transform(WaitForSecondsRealtime w);
-        std::suspend_always await_transform(WaitForEndOfFrame);
-        std::suspend_always await_transform(NextFrame);
+        coro::suspend_always await_transform(WaitForSeconds w);
+        coro::suspend_always await_transform(WaitForSecondsRealtime w);
+        coro::suspend_always await_transform(WaitForEndOfFrame);
+        coro::suspend_always await_transform(NextFrame);
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine(Routine&& other) noexcept : m_handle(std::exchange(other.m_handle, {})) {}
     Routine& operator=(Routine&& other) noexcept {

@@ -3,11 +3,13 @@
 #include <exception>
 
 #include "engine/core/log.h"
+#include "engine/core/target.h"
 
 namespace lacq {
 
 Workers::Workers(Options options) : m_options(std::move(options)) {
-    int wanted = std::max(0, m_options.threads);
+    // A target without threads (the browser) has every pool on the same-thread way, quietly.
+    int wanted = target::kWorkerThreads ? std::max(0, m_options.threads) : 0;
     if (wanted == 0) return;
     if (!m_options.spawn) m_options.spawn = [](std::function<void()> body) { return std::thread(std::move(body)); };
     // Room first: a thread once started goes straight into the vector, which cannot throw now.

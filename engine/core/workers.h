@@ -1,9 +1,9 @@
 #pragma once
 // The one way work leaves the main thread: a few threads taking tasks from one queue, in the
 // order they were handed in. Threads are an optimisation, never a requirement: with none (none
-// asked for, a platform without them, or the system refused to start one) the same tasks wait
-// in the queue until their owner runs them on its own thread with run_here(), a slice at a
-// time, so a frame loop can spread them over its frames.
+// asked for, a target without them such as the browser (engine/core/target.h), or the system
+// refused to start one) the same tasks wait in the queue until their owner runs them on its own
+// thread with run_here(), a slice at a time, so a frame loop can spread them over its frames.
 //
 // A thread that does not start is no failure: the pool goes on with those that did (none at
 // all: the same-thread way), says so in one log line, and never leaves a started thread

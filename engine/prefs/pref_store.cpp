@@ -16,6 +16,7 @@
 #include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "engine/prefs/sqlite_database.h"
+#include "engine/core/web.h"
 
 namespace lacq {
 namespace {
@@ -341,6 +342,7 @@ bool PrefStore::save() {
     if (m_db->exec("COMMIT;") != SQLITE_OK) return fail("commit");
     m_set_up = true;
     m_dirty.clear();
+    web::storage_written();
     return true;
 }
 

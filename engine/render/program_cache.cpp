@@ -112,6 +112,11 @@ std::string ProgramCache::entry_path(uint64_t key) const {
 
 GlProgram ProgramCache::load(std::string_view name, uint64_t key) const {
     if (!enabled()) return {};
+#ifdef __EMSCRIPTEN__  // target::kProgramBinaries: WebGL2 has no glProgramBinary
+    (void)name;
+    (void)key;
+    return {};
+#else
     std::string path = entry_path(key);
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};  // nothing kept yet
@@ -143,10 +148,15 @@ GlProgram ProgramCache::load(std::string_view name, uint64_t key) const {
     if (ok != GL_TRUE) return refuse("was refused by the driver");
     fs::last_write_time(path, fs::file_time_type::clock::now(), ec);  // used now
     return program;
+#endif
 }
 
 void ProgramCache::store(uint64_t key, GlId program) {
     if (!enabled() || m_unwritable) return;
+#ifdef __EMSCRIPTEN__  // target::kProgramBinaries: WebGL2 has no glGetProgramBinary
+    (void)key;
+    (void)program;
+#else
     GLint length = 0;
     glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
     // A driver that offers no binary formats has nothing to give.
@@ -178,6 +188,7 @@ void ProgramCache::store(uint64_t key, GlId program) {
         return;
     }
     forget_the_oldest();
+#endif
 }
 
 void ProgramCache::forget_the_oldest() const {

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/target.h"
 #include "engine/render/gl_handles.h"
 
 namespace lacq {
@@ -47,7 +48,8 @@ struct ProgramSource {
 class ProgramCache {
 public:
     // No folder: no cache, every load misses and nothing is stored.
-    explicit ProgramCache(std::string folder = {}) : m_folder(std::move(folder)) {}
+    // WebGL2 has no program binaries: the browser build's cache is always without a folder.
+    explicit ProgramCache(std::string folder = {}) : m_folder(target::kProgramBinaries ? std::move(folder) : std::string{}) {}
 
     bool enabled() const { return !m_folder.empty(); }
     const std::string& folder() const { return m_folder; }

@@ -448,6 +448,7 @@ SpriteLibrary::SpriteLibrary(std::string sprites_folder, Options options) : m_st
     s.options = options;
     s.self = m_state;
     int wanted = options.workers < 0 ? std::min(available_processors(), 8) : std::min(options.workers, 64);
+    // Without threads (the browser) Workers starts none: decoded on the same-thread way, a slice a frame.
     s.workers.emplace(Workers::Options{"sprite decoding", wanted, {}, {}});
     s.worker_count = s.workers->threads();
 }
@@ -530,8 +531,8 @@ Sprite SpriteLibrary::get_later(const std::string& name, float scale) {
     std::optional<std::pair<Vec2, float>> size = job_key == key ? size_before_decoding(job) : std::nullopt;
     if (!size) return get(name, scale);  // its size is known by decoding it
     auto texture = Texture::pending(static_cast<int>(size->first.x), static_cast<int>(size->first.y),
-                                    [weak = s.self, key, job = job](Texture& t) {
-                                        if (auto state = weak.lock()) state->fetch(key, job, t);
+                                    [weak = s.self, key, picture = job](Texture& t) {
+                                        if (auto state = weak.lock()) state->fetch(key, picture, t);
                                     });
     texture->set_name(job.path);
     State::Picture& p = s.cache[key];

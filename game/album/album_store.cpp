@@ -10,6 +10,7 @@
 
 #include "engine/core/file_write.h"
 #include "engine/core/log.h"
+#include "engine/core/web.h"
 
 namespace lacq::game {
 namespace {
@@ -160,6 +161,8 @@ std::optional<AlbumEntry> AlbumStore::add(std::span<const uint8_t> png, int play
             all.push_back(entry);
             newest_first(all);
             if (!write_index(all, error)) return std::nullopt;
+            // The page's data folder lives in IndexedDB: the album is copied there now.
+            web::storage_written();
             return entry;
         }
         if (!exists) return std::nullopt;
@@ -182,6 +185,8 @@ bool AlbumStore::remove(const std::string& file, std::string* error) {
     std::error_code ec;
     fs::remove(picture_path(file), ec);
     fs::remove(thumb_path(file), ec);
+    // The removed files go from the page's IndexedDB copy too.
+    web::storage_written();
     return true;
 }
 

@@ -18,6 +18,7 @@
 
 #include "engine/anim/tween_animation.h"
 #include "engine/core/log.h"
+#include "engine/core/target.h"
 #include "engine/core/world.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/image.h"
@@ -51,6 +52,8 @@ void set_words(SceneObject* o, const std::string& words) {
 
 // "Pictures › Lacqueria": the album as the player finds it in the pictures folder.
 std::string album_as_seen(const platform::Gallery& gallery) {
+    // The page hands the picture to the browser as a download.
+    if (target::kBrowser) return "your downloads";
     std::string folder = std::filesystem::path(gallery.pictures_folder()).filename().string();
     return (folder.empty() ? std::string("Pictures") : folder) + " › " + kAlbum;
 }

@@ -1,7 +1,11 @@
 #include "platform/analytics/crash_reporter.h"
 
 #include <cxxabi.h>
+// A page has no native backtrace: its reports say what happened, without the frames.
+#if __has_include(<execinfo.h>)
 #include <execinfo.h>
+#define LACQ_HAVE_BACKTRACE 1
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -106,9 +110,11 @@ void write_report(const char* what, const char* detail) {
     facts.add_unsigned(static_cast<uint64_t>(::getpid()));
     facts.add("\nbacktrace:\n");
     write_all(fd, facts.text, facts.length);
+#ifdef LACQ_HAVE_BACKTRACE
     void* frames[64];
     int count = ::backtrace(frames, 64);
     ::backtrace_symbols_fd(frames, count, fd);
+#endif
     ::fsync(fd);
     ::close(fd);
     errno = errno_before;
@@ -146,9 +152,15 @@ std::string demangled(const char* name) {
 }
 
 std::string describe_current_exception() {
+#ifdef __EMSCRIPTEN__
+    // The page's exception support cannot name the type of the exception being handled.
+    if (!std::current_exception()) return ": std::terminate was called without an exception";
+    std::string out;
+#else
     const std::type_info* type = abi::__cxa_current_exception_type();
     if (!type) return ": std::terminate was called without an exception";
     std::string out = " of type " + demangled(type->name());
+#endif
     try {
         throw;
     } catch (const std::exception& e) {
@@ -187,11 +199,14 @@ bool open_folder(const std::string& folder) {
 
 void install_handlers() {
     // The first backtrace() loads the unwinder, which allocates: do it now, not in a handler.
+#ifdef LACQ_HAVE_BACKTRACE
     void* warm_up[4];
     ::backtrace(warm_up, 4);
+#endif
 
     // A handler for a stack overflow needs a stack of its own. One set by someone else (a
     // sanitizer) is kept.
+#ifndef __EMSCRIPTEN__  // a page's stack cannot overflow into a signal handler
     stack_t current {};
     if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
         stack_t ours {};
@@ -199,6 +214,7 @@ void install_handlers() {
         ours.ss_size = sizeof g_signal_stack;
         ::sigaltstack(&ours, nullptr);
     }
+#endif
     struct sigaction action {};
     action.sa_sigaction = on_fatal_signal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;

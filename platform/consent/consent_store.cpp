@@ -16,6 +16,7 @@
 #include "engine/core/file_read.h"
 #include "engine/core/json_text.h"
 #include "engine/core/log.h"
+#include "engine/core/web.h"
 
 namespace lacq::platform {
 namespace {
@@ -100,6 +101,7 @@ bool ConsentStore::save(ConsentAnswer answer) {
         ::unlink(temp.c_str());
         return false;
     }
+    web::storage_written();
     return true;
 }
 

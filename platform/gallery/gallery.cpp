@@ -21,6 +21,7 @@
 
 #include "engine/core/file_write.h"
 #include "engine/core/log.h"
+#include "engine/core/web.h"
 #include "platform/links/links.h"
 
 namespace lacq::platform {
@@ -202,6 +203,17 @@ GallerySaveResult Gallery::save_one(const Job& job) const {
                                     problem),
                         "the picture's name is not allowed");
     }
+#ifdef __EMSCRIPTEN__
+    // A page has no pictures folder: the picture is offered to the player as a download, a
+    // picture made in memory as "<file_name>.png".
+    std::string download =
+        job.file_name + (job.source_path.empty() ? std::string(".png") : fs::path(job.source_path).extension().string());
+    bool offered = job.source_path.empty() ? web::offer_download(job.bytes, download)
+                                           : web::offer_download(job.source_path, download);
+    if (!offered) return fail("the picture cannot be read", "the picture could not be read");
+    log_info("gallery: offered '{}' as the download '{}'", source, download);
+    return GallerySaveResult{true, download, {}};
+#endif
     if (m_pictures.empty())
         return fail("there is no pictures folder (no 'gallery.pictures_dir' and no home folder)",
                     "there is no Pictures folder");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/web.h"
 
 extern char** environ;
 
@@ -72,6 +73,10 @@ bool Links::open(const std::string& url) {
 }
 
 bool launch_desktop_opener(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    // The page's own opener: a new tab.
+    return web::open_window(url);
+#else
     // The opener is not waited for: the game carries on while the browser starts. Openers
     // started earlier are reaped here once they have ended (xdg-open hands over and exits).
     static std::vector<pid_t> started;
@@ -88,6 +93,7 @@ bool launch_desktop_opener(const std::string& url) {
     if (rc != 0) return false;
     started.push_back(pid);
     return true;
+#endif
 }
 
 }  // namespace lacq::platform

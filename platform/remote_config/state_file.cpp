@@ -16,6 +16,7 @@
 #include "engine/core/file_read.h"
 #include "engine/core/json_text.h"
 #include "engine/core/log.h"
+#include "engine/core/web.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
@@ -173,6 +174,7 @@ bool save_remote_config_state(const std::string& path, const RemoteConfigState& 
         std::remove(tmp.c_str());
         return false;
     }
+    web::storage_written();
     return true;
 }
 

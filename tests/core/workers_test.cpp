@@ -136,5 +136,48 @@ TEST(BackgroundQueue, WithoutAThreadATaskRunsWhenItsResultIsAskedFor) {
     EXPECT_EQ(ran_on, std::this_thread::get_id());
 }
 
+// The browser's way: a frame runs the queue for its slice, a result asked for before its turn
+// is made at once and passed over later, the end runs what is left; nothing runs twice.
+TEST(BackgroundQueue, WithoutAThreadTasksRunInSlicesOrWhenTheirResultIsAskedFor) {
+    std::vector<int> ran;
+    std::future<int> second;
+    {
+        BackgroundQueue queue({}, 0);
+        std::future<int> first = queue.submit([&] { ran.push_back(1); return 10; });
+        second = queue.submit([&] { ran.push_back(2); return 20; });
+        std::future<int> third = queue.submit([&] { ran.push_back(3); return 30; });
+        std::future<int> fourth = queue.submit([&] { ran.push_back(4); return 40; });
+        EXPECT_TRUE(ran.empty()) << "handed in, nothing done yet";
+        EXPECT_EQ(queue.pending(), 4u);
+        // A deadline already passed still runs one: a frame always moves the queue on.
+        EXPECT_EQ(queue.run_here(std::chrono::steady_clock::now()), 1u);
+        EXPECT_EQ(ran, std::vector<int>{1});
+        EXPECT_EQ(third.get(), 30) << "asked for before its turn";
+        EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+        EXPECT_EQ(first.get(), 10) << "already made: not made again";
+        EXPECT_EQ(queue.run_here(std::chrono::steady_clock::now()), 1u);
+        EXPECT_EQ(ran, (std::vector<int>{1, 3, 2}));
+        EXPECT_EQ(queue.run_here(std::chrono::steady_clock::now()), 1u) << "the third's turn passes it over";
+        EXPECT_EQ(ran, (std::vector<int>{1, 3, 2}));
+        (void)fourth;  // never asked for: the end still makes it
+    }
+    EXPECT_EQ(ran, (std::vector<int>{1, 3, 2, 4}));
+    EXPECT_EQ(second.get(), 20);
+}
+
+// With a thread the queue's tasks are the thread's: run_here() takes none of them.
+TEST(BackgroundQueue, RunHereLeavesAThreadsTasksToIt) {
+    BackgroundQueue queue;
+    ASSERT_TRUE(queue.threaded());
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    std::future<std::thread::id> blocker = queue.submit([open] { open.wait(); return std::this_thread::get_id(); });
+    std::future<std::thread::id> queued = queue.submit([] { return std::this_thread::get_id(); });
+    EXPECT_EQ(queue.run_here(), 0u);
+    gate.set_value();
+    EXPECT_NE(queued.get(), std::this_thread::get_id());
+    EXPECT_NE(blocker.get(), std::this_thread::get_id());
+}
+
 }  // namespace
 }  // namespace lacq
