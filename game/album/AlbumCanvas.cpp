@@ -160,6 +160,9 @@ void AlbumCanvas::read_input() {
 
 void AlbumCanvas::update() {
     if (!is_open()) return;
+    // Without a thread the pictures are read here, a few milliseconds a frame.
+    if (m_worker && !m_worker->threaded())
+        m_worker->run_here(std::chrono::steady_clock::now() + std::chrono::milliseconds(4));
     collect_finished();
     bool covered = (albumView && albumView->active_self()) || (albumConfirm && albumConfirm->active_self());
     if (!covered) read_input();
@@ -185,12 +188,20 @@ void AlbumCanvas::request(const AlbumEntry& entry) {
     for (const Pending& p : m_pending)
         if (p.file == entry.file) return;
     AlbumStore copy = store();
-    m_pending.push_back({entry.file, m_worker->submit([copy, entry]() -> std::optional<Image> {
-                             std::string error;
-                             std::optional<Image> thumb = copy.thumbnail(entry, &error);
-                             if (!thumb) log_warning("Album: '{}' cannot be read ({}); left out", entry.file, error);
-                             return thumb;
-                         })});
+    m_pending.push_back(submit(entry, false));
+}
+
+AlbumCanvas::Pending AlbumCanvas::submit(const AlbumEntry& entry, bool whole) {
+    AlbumStore copy = store();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto result = m_worker->submit([copy, entry, whole, done]() -> std::optional<Image> {
+        std::string error;
+        std::optional<Image> picture = whole ? copy.picture(entry, &error) : copy.thumbnail(entry, &error);
+        if (!picture) log_warning("Album: '{}' cannot be read ({}); left out", entry.file, error);
+        done->store(true);
+        return picture;
+    });
+    return Pending{entry.file, std::move(result), std::move(done)};
 }
 
 void AlbumCanvas::leave_out(const std::string& file) {
@@ -204,7 +215,7 @@ void AlbumCanvas::collect_finished() {
     bool changed = false;
     for (size_t i = 0; i < m_pending.size();) {
         Pending& p = m_pending[i];
-        if (p.result.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+        if (!p.ready()) {
             ++i;
             continue;
         }
@@ -220,8 +231,7 @@ void AlbumCanvas::collect_finished() {
         m_pending.erase(m_pending.begin() + static_cast<long>(i));
         changed = true;
     }
-    if (m_pending_picture &&
-        m_pending_picture->result.wait_for(std::chrono::seconds(0)) != std::future_status::timeout) {
+    if (m_pending_picture && m_pending_picture->ready()) {
         std::optional<Image> picture = m_pending_picture->result.get();
         std::string file = m_pending_picture->file;
         m_pending_picture.reset();
@@ -239,9 +249,11 @@ void AlbumCanvas::collect_finished() {
     if (changed) layout_cells();
 }
 
-void AlbumCanvas::blank(int k) {
+void AlbumCanvas::blank(int k, const std::string& file) {
     if (auto* image = Cells[static_cast<size_t>(k)] ? Cells[static_cast<size_t>(k)]->get<ui::Image>() : nullptr) {
+        // A soft blank under the picture's name until its thumbnail is in.
         image->sprite = Sprite{};
+        image->sprite.name = file;
         image->color = kWaiting;
     }
 }
@@ -272,7 +284,7 @@ void AlbumCanvas::layout_cells() {
                 image->color = Color::white();
             }
         } else {
-            if (m_cell_picture[static_cast<size_t>(k)] != index) blank(k);
+            if (m_cell_picture[static_cast<size_t>(k)] != index) blank(k, entry.file);
             request(entry);
         }
         m_cell_picture[static_cast<size_t>(k)] = index;
@@ -302,13 +314,7 @@ void AlbumCanvas::show_picture(int index) {
     }
     if (!m_worker) m_worker = std::make_unique<BackgroundQueue>();
     AlbumStore copy = store();
-    m_pending_picture = Pending{entry.file, m_worker->submit([copy, entry]() -> std::optional<Image> {
-                                    std::string error;
-                                    std::optional<Image> picture = copy.picture(entry, &error);
-                                    if (!picture)
-                                        log_warning("Album: '{}' cannot be read ({}); left out", entry.file, error);
-                                    return picture;
-                                })};
+    m_pending_picture = submit(entry, true);
 }
 
 void AlbumCanvas::askDelete() {

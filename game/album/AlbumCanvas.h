@@ -14,6 +14,7 @@
 // Lifetime: the scene's; work handed to the worker that is still running when the scene goes
 // finishes on the worker and its result is dropped. Main thread only, apart from that work.
 
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <list>
@@ -81,10 +82,16 @@ public:
     int cell_picture(int k) const;
 
 private:
+    // A picture asked of the worker. `done` is raised by the task itself, so a result is taken
+    // only once it is there: without a thread (the browser) the queue runs its tasks a few
+    // milliseconds a frame, and asking a future early would run the task there and then.
     struct Pending {
         std::string file;
         std::future<std::optional<Image>> result;
+        std::shared_ptr<std::atomic<bool>> done;
+        bool ready() const { return done->load(); }
     };
+    Pending submit(const AlbumEntry& entry, bool whole);
 
     AlbumStore& store();
     void layout_cells();
@@ -97,7 +104,7 @@ private:
     std::shared_ptr<Texture> cached(const std::string& file);
     void show_picture(int index);
     void leave_out(const std::string& file);
-    void blank(int k);
+    void blank(int k, const std::string& file);
 
     std::optional<AlbumStore> m_store;
     std::vector<AlbumEntry> m_entries;
