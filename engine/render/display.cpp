@@ -96,6 +96,7 @@ Display::~Display() {
 void Display::refresh_size() {
     SDL_GL_GetDrawableSize(m_window.get(), &m_width, &m_height);
     m_device->targets().set_screen_size(m_width, m_height);
+    m_picture_lost = true;
 }
 
 void Display::present() {
@@ -105,6 +106,12 @@ void Display::present() {
     // leaves nothing queued behind a present: long headless sessions stay flat and the frame
     // times measured headless include the drawing. A window's swap paces itself.
     if (m_headless) glFinish();
+    m_picture_lost = false;
+}
+
+void Display::finish_unpresented() {
+    if (m_headless) glFinish();
+    else glFlush();
 }
 
 void Display::set_keep_awake(bool keep) {

@@ -20,10 +20,21 @@ std::shared_ptr<Material> make_default_material(ShaderLibrary& shaders) {
     return std::make_shared<Material>(shaders.get("sprite"));
 }
 
+bool has_active_behaviour(SceneObject& object) {
+    for (auto& c : object.components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->is_active_and_enabled()) return true;
+    return false;
+}
+
+constexpr Color kScreenClear{0, 0, 0, 1};
+
 }  // namespace
 
 RenderSystem::RenderSystem(Display& display, const std::string& shader_folder, const std::string& shader_cache_folder)
-    : m_display(display), m_shaders(shader_folder, shader_cache_folder), m_batch(display.device(), make_default_material(m_shaders)) {}
+    : m_display(display),
+      m_shaders(shader_folder, shader_cache_folder),
+      m_batch(display.device(), make_default_material(m_shaders)),
+      m_screen_frames(display.headless() ? ScreenFrames::WhenRead : ScreenFrames::WhenChanged) {}
 
 RenderSystem::~RenderSystem() = default;
 
@@ -35,36 +46,76 @@ void RenderSystem::begin_frame(World& world) {
     world.application().set_screen_size(m_display.drawable_width(), m_display.drawable_height());
 }
 
+bool RenderSystem::fingerprint_tells(const std::vector<Camera*>& cameras) {
+    // A fingerprint walks the frame once and draws it afterwards if it changed. That gives
+    // the same picture unless a screen camera's hooks draw (they run once, in the walk, and
+    // are not fingerprinted), or a render texture is drawn after a screen camera that may
+    // show it.
+    bool screen_seen = false;
+    for (Camera* c : cameras) {
+        if (c->target_texture()) {
+            if (screen_seen) return false;
+            continue;
+        }
+        screen_seen = true;
+        if (has_active_behaviour(c->object())) return false;
+    }
+    return true;
+}
+
 void RenderSystem::render(World& world) {
     m_batch.reset_stats();
     device().immediate().reset_stats();
-    RenderTargetStack& targets = device().targets();
-    // The screen starts every frame black, whatever the cameras draw over it.
-    targets.clear({0, 0, 0, 1});
 
     // The world keeps the cameras and each layer's renderers listed as the scene changes.
     std::vector<Camera*> cameras;
     for (Camera* c : world.index<RenderIndex>().cameras())
         if (c->enabled && c->object().active_in_hierarchy()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    for (Camera* c : cameras) render_camera(world, *c);
+
+    bool sign = m_screen_frames == ScreenFrames::WhenChanged && fingerprint_tells(cameras);
+    bool draw = m_screen_frames == ScreenFrames::Always || m_draw_requested || !m_requested.empty() ||
+                m_frames_drawn == 0 || m_display.picture_lost() ||
+                (m_screen_frames == ScreenFrames::WhenChanged && !sign);
+    m_draw_requested = false;
+    if (sign) {
+        m_signature.reset();
+        m_signature.add(device().targets().screen_width());
+        m_signature.add(device().targets().screen_height());
+        m_batch.set_signature(&m_signature, draw);
+    }
+    // The screen starts every frame black, whatever the cameras draw over it.
+    if (draw) device().targets().clear(kScreenClear);
+    for (Camera* c : cameras) render_camera(world, *c, draw);
+    render_overlays(world, draw || sign);
+    m_batch.set_signature(nullptr);
+
+    if (sign && !draw && m_signature.value() != m_shown_signature) {
+        draw_screen_again(world, cameras);
+        draw = true;
+    }
+    m_screen_drawn = draw;
+    // What the screen shows once presented, as far as a fingerprint tells.
+    if (draw) m_shown_signature = sign ? m_signature.value() : 0;
     m_draw_calls_last_frame = m_batch.draw_calls() + device().immediate().draw_calls();
 }
 
-void RenderSystem::render_camera(World& world, Camera& camera) {
+void RenderSystem::render_camera(World& world, Camera& camera, bool draw) {
     RenderTargetStack& targets = device().targets();
+    bool to_screen = camera.target_texture() == nullptr;
+    // Render textures are always drawn and never fingerprinted; the screen as the frame asks.
+    FrameSignature* signature = m_batch.signature();
+    bool also_draw = m_batch.also_draws();
+    if (!to_screen) m_batch.set_signature(nullptr);
+    bool fingerprinted = to_screen && signature;
+    bool drawn = !to_screen || draw;
     targets.push(camera.target_texture());
-    if (camera.clear_flags == CameraClearFlags::SolidColor) targets.clear(camera.background_color);
-    if (camera.culling_mask != 0) {
-        // In hierarchy order, then by sorting order; an earlier camera's hooks may have
-        // changed the scene, so each camera asks afresh.
-        std::vector<const Renderer*> renderers;
-        world.index<RenderIndex>().collect(camera.culling_mask, renderers);
-        std::stable_sort(renderers.begin(), renderers.end(),
-                         [](const Renderer* a, const Renderer* b) { return a->sorting_order < b->sorting_order; });
-        m_batch.begin(camera.view_projection());
-        for (const Renderer* r : renderers) r->draw(m_batch);
-        m_batch.end();
+    if (drawn || fingerprinted) {
+        if (camera.clear_flags == CameraClearFlags::SolidColor) {
+            if (fingerprinted) signature->add(camera.background_color);
+            if (drawn) targets.clear(camera.background_color);
+        }
+        if (camera.culling_mask != 0) draw_renderers(world, camera);
     }
     // Hooks may destroy or add components; walk by index and re-check.
     SceneObject& host = camera.object();
@@ -73,10 +124,41 @@ void RenderSystem::render_camera(World& world, Camera& camera) {
         if (b && b->is_active_and_enabled()) b->on_post_render();
     }
     targets.pop();
+    m_batch.set_signature(signature, also_draw);
+}
+
+void RenderSystem::draw_renderers(World& world, Camera& camera) {
+    // In hierarchy order, then by sorting order; an earlier camera's hooks may have changed
+    // the scene, so each camera asks afresh.
+    std::vector<const Renderer*> renderers;
+    world.index<RenderIndex>().collect(camera.culling_mask, renderers);
+    std::stable_sort(renderers.begin(), renderers.end(),
+                     [](const Renderer* a, const Renderer* b) { return a->sorting_order < b->sorting_order; });
+    m_batch.begin(camera.view_projection());
+    for (const Renderer* r : renderers) r->draw(m_batch);
+    m_batch.end();
+}
+
+void RenderSystem::draw_screen_again(World& world, const std::vector<Camera*>& cameras) {
+    // Only the screen's part: the render textures are drawn and the hooks have run.
+    RenderTargetStack& targets = device().targets();
+    targets.clear(kScreenClear);
+    for (Camera* c : cameras) {
+        if (c->target_texture()) continue;
+        targets.push(nullptr);
+        if (c->clear_flags == CameraClearFlags::SolidColor) targets.clear(c->background_color);
+        if (c->culling_mask != 0) draw_renderers(world, *c);
+        targets.pop();
+    }
+    render_overlays(world, true);
+}
+
+void RenderSystem::render_overlays(World& world, bool draw) {
+    for (ScreenOverlay* overlay : world.systems<ScreenOverlay>()) overlay->render_overlay(world, draw);
 }
 
 void RenderSystem::end_of_frame(World& world) {
-    if (m_requested.empty()) return;
+    if (m_requested.empty() || !m_screen_drawn) return;
     for (const std::string& requested : m_requested) {
         // A relative name lands in the persistent data folder.
         std::filesystem::path path(requested);
@@ -91,6 +173,13 @@ void RenderSystem::end_of_frame(World& world) {
     }
 }
 
-void RenderSystem::present(World&) { m_display.present(); }
+void RenderSystem::present(World&) {
+    if (m_screen_drawn) {
+        m_display.present();
+        ++m_frames_drawn;
+    } else {
+        m_display.finish_unpresented();
+    }
+}
 
 }  // namespace lacq

@@ -67,7 +67,13 @@ void RenderTargetStack::bind_active() const {
     glViewport(0, 0, top.width, top.height);
 }
 
-void RenderTargetStack::clear(Color color, bool clear_depth) const {
+void RenderTargetStack::note_drawn() {
+    const RenderTarget& top = active();
+    if (top.texture) top.texture->mark_changed();
+    else ++m_screen_draws;
+}
+
+void RenderTargetStack::clear(Color color, bool clear_depth) {
     glClearColor(color.r, color.g, color.b, color.a);
     GLbitfield mask = GL_COLOR_BUFFER_BIT;
     const RenderTarget& top = active();
@@ -79,6 +85,7 @@ void RenderTargetStack::clear(Color color, bool clear_depth) const {
     // A colour mask left off by earlier drawing would make the clear silently do nothing.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(mask);
+    note_drawn();
 }
 
 Image RenderTargetStack::read_pixels(int x, int y, int width, int height) const {

@@ -66,7 +66,12 @@ public:
     size_t depth() const { return m_stack.size(); }
 
     // Clears the active target's colour (and its depth, when asked and present).
-    void clear(Color color, bool clear_depth = false) const;
+    void clear(Color color, bool clear_depth = false);
+    // Every draw and clear says so here: a render texture's contents then have a new version
+    // (Texture::version), and draws into the screen are counted.
+    void note_drawn();
+    // Draws and clears that went into the screen since the stack was made.
+    uint64_t screen_draws() const { return m_screen_draws; }
     // Reads a rectangle of the active target, (x, y) its lower-left texel.
     Image read_pixels(int x, int y, int width, int height) const;
 
@@ -75,6 +80,7 @@ public:
 
 private:
     std::vector<RenderTarget> m_stack;
+    uint64_t m_screen_draws = 0;
 };
 
 // Reads a rectangle of whatever framebuffer is bound for reading into an image, bottom row first.

@@ -1,6 +1,7 @@
 #include "engine/render/sprite_batch.h"
 
 #include "engine/core/log.h"
+#include "engine/render/frame_signature.h"
 #include "engine/render/gl.h"
 #include "engine/render/graphics_device.h"
 #include "engine/render/image.h"
@@ -49,6 +50,15 @@ void SpriteBatch::draw_corners(const Texture* texture, const std::array<Vec3, 4>
 
 void SpriteBatch::flush() {
     if (m_vertices.empty()) return;
+    if (m_signature) {
+        m_signature->add(m_view_projection);
+        if (m_run_material) m_run_material->sign(*m_signature, m_run_texture);
+        m_signature->add(std::span<const Vertex>(m_vertices));
+        if (!m_also_draw) {
+            m_vertices.clear();
+            return;
+        }
+    }
     // A run whose material has no valid shader draws nothing, but the batch carries on.
     if (m_run_material && m_run_material->set_pass(0, m_run_texture)) {
         const Shader* shader = Shader::bound();

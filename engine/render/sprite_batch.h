@@ -23,6 +23,7 @@
 
 namespace lacq {
 
+class FrameSignature;
 class GraphicsDevice;
 class Material;
 class Texture;
@@ -47,6 +48,16 @@ public:
     // Draws what is pending and stays open.
     void flush();
 
+    // While a signature is given, each run is added to it (frame_signature.h) and, unless
+    // `also_draw`, not drawn: the frame is walked exactly as for drawing and nothing reaches
+    // the device. Null: runs are drawn, as without.
+    void set_signature(FrameSignature* signature, bool also_draw = false) {
+        m_signature = signature;
+        m_also_draw = also_draw;
+    }
+    FrameSignature* signature() const { return m_signature; }
+    bool also_draws() const { return m_also_draw; }
+
     // Draw calls issued since construction or the last reset.
     int draw_calls() const { return m_draw_calls; }
     void reset_stats() { m_draw_calls = 0; }
@@ -60,6 +71,8 @@ private:
     const Material* m_run_material = nullptr;
     bool m_open = false;
     int m_draw_calls = 0;
+    FrameSignature* m_signature = nullptr;
+    bool m_also_draw = false;
 };
 
 }  // namespace lacq

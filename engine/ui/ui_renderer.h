@@ -1,16 +1,18 @@
 #pragma once
 // Draws the overlay canvases over the screen after the cameras, lowest sort order first, each
 // canvas's graphics in hierarchy order. Texts are rasterised once per change at the size they
-// appear on screen.
+// appear on screen. It is a frame system so that the render system finds it among the world's
+// systems: it draws when the render system calls it (ScreenOverlay), and on a frame the
+// screen is not drawn it only lays the canvases out.
 
 #include <map>
 #include <memory>
 
 #include "engine/core/frame_system.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/text_rasterizer.h"
 
 namespace lacq {
-class RenderSystem;
 class Texture;
 }
 
@@ -20,12 +22,12 @@ class Graphic;
 class Image;
 class Text;
 
-class UiRenderer : public FrameSystem {
+class UiRenderer : public FrameSystem, public ScreenOverlay {
 public:
     explicit UiRenderer(RenderSystem& render) : m_render(render) {}
     ~UiRenderer() override;
 
-    void render(World& world) override;
+    void render_overlay(World& world, bool draw) override;
     TextRasterizer& rasterizer() { return m_rasterizer; }
 
 private:

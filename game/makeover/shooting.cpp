@@ -36,7 +36,11 @@ void shooting::awake() {
     height = pixel_count(rect->height());
 }
 
-void shooting::btn() { start_routine(takeScreenShot()); }
+void shooting::btn() {
+    // The picture is read from this frame's screen, so the frame must be drawn.
+    if (auto* render = world().system<RenderSystem>()) render->draw_this_frame();
+    start_routine(takeScreenShot());
+}
 
 Routine shooting::takeScreenShot() {
     co_await WaitForEndOfFrame{};

@@ -24,6 +24,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_renderer.h"
 #include "tests/render/gl_fixture.h"
+#include "tests/support/frame_keeper.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,23 +37,13 @@ std::shared_ptr<Texture> solid(Color32 c, int w = 4, int h = 4) {
     return Texture::from_pixels(w, h, px);
 }
 
-// Keeps a copy of each frame as rendered, taken before present (after which the screen's
-// contents are undefined).
-struct FrameKeeper : FrameSystem {
-    GraphicsDevice* device = nullptr;
-    Image frame;
-    void end_of_frame(World&) override {
-        frame = device->targets().read_pixels(0, 0, device->targets().screen_width(), device->targets().screen_height());
-    }
-};
-
 // The game's host on a 64x32 offscreen screen, a fresh world per test with a keeper of frames.
 class SceneRenderTest : public test::HostTest {
 protected:
     static void SetUpTestSuite() { open_host(64, 32); }
     void SetUp() override {
         HostTest::SetUp();
-        keeper.device = &device();
+        keeper.render = &render();
         world->add_system(keeper);
         world->application().set_persistent_data_path(dir.path().string());
     }
@@ -68,7 +59,7 @@ protected:
     Color32 screen_pixel(int x, int y) { return keeper.frame.pixel(x, y); }
 
     test::TempDir dir;
-    FrameKeeper keeper;
+    test::FrameKeeper keeper;
 };
 
 // Records, after its camera rendered, which target was active and what colour it held.

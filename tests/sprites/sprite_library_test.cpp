@@ -31,6 +31,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/scenes/types.h"
 #include "tests/render/gl_fixture.h"
+#include "tests/support/frame_keeper.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -40,15 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSprites = std::string(LACQ_SOURCE_ASSETS) + "/sprites";
-
-// Keeps each frame as rendered, read before present.
-struct FrameKeeper : FrameSystem {
-    GraphicsDevice* device = nullptr;
-    Image frame;
-    void end_of_frame(World&) override {
-        frame = device->targets().read_pixels(0, 0, device->targets().screen_width(), device->targets().screen_height());
-    }
-};
 
 // Which threads decoded and uploaded which pictures.
 struct ThreadLog {
@@ -76,7 +68,7 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         game::register_types();
-        keeper.device = &device();
+        keeper.render = &render();
         world->add_system(keeper);
     }
 
@@ -104,7 +96,7 @@ protected:
     }
 
     test::TempDir dir;
-    FrameKeeper keeper;
+    test::FrameKeeper keeper;
 };
 
 TEST_F(SpriteLibraryTest, TheScreenScaleIsTheCanvasScaleRoundedUpToAnEighth) {
