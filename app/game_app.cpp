@@ -233,7 +233,8 @@ int run_game(const Options& options) {
         }
     }
     world.prefs().save();
-    log_info("Lacqueria stopped after {} frames", world.time().frame_count() + 1);
+    log_info("Lacqueria stopped after {} frames, {} of them drawn", world.time().frame_count() + 1,
+             host.render().frames_drawn());
     Log::close_file();
     return 0;
 }

@@ -76,7 +76,7 @@ bool Material::set_pass(int pass, const Texture* main_override) const {
     return true;
 }
 
-void Material::sign(FrameSignature& signature, const Texture* main_override) const {
+void Material::sign(Fingerprint& signature, const Texture* main_override) const {
     // The program as well as the object: a shader made anew at a freed one's address has
     // another program unless it is the same source and then draws the same.
     signature.add(m_shader.get());

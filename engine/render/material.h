@@ -20,7 +20,7 @@
 
 namespace lacq {
 
-class FrameSignature;
+class Fingerprint;
 class Texture;
 
 class Material {
@@ -51,7 +51,7 @@ public:
     int pass_count() const { return 1; }
     // Adds what set_pass would apply, textures by their content version, to a frame's
     // fingerprint (frame_signature.h).
-    void sign(FrameSignature& signature, const Texture* main_override = nullptr) const;
+    void sign(Fingerprint& signature, const Texture* main_override = nullptr) const;
 
 private:
     struct Slot {

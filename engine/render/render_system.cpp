@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/display.h"
+#include "engine/render/gl.h"
 #include "engine/render/graphics_device.h"
 #include "engine/render/material.h"
 #include "engine/render/render_index.h"
@@ -66,6 +67,7 @@ bool RenderSystem::fingerprint_tells(const std::vector<Camera*>& cameras) {
 void RenderSystem::render(World& world) {
     m_batch.reset_stats();
     device().immediate().reset_stats();
+    RenderTargetStack& targets = device().targets();
 
     // The world keeps the cameras and each layer's renderers listed as the scene changes.
     std::vector<Camera*> cameras;
@@ -73,30 +75,41 @@ void RenderSystem::render(World& world) {
         if (c->enabled && c->object().active_in_hierarchy()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
-    bool sign = m_screen_frames == ScreenFrames::WhenChanged && fingerprint_tells(cameras);
-    bool draw = m_screen_frames == ScreenFrames::Always || m_draw_requested || !m_requested.empty() ||
-                m_frames_drawn == 0 || m_display.picture_lost() ||
-                (m_screen_frames == ScreenFrames::WhenChanged && !sign);
+    bool forced = m_screen_frames == ScreenFrames::Always || m_draw_requested || !m_requested.empty() ||
+                  m_frames_drawn == 0 || m_display.picture_lost();
     m_draw_requested = false;
+    bool canvas = m_screen_frames == ScreenFrames::WhenChanged;
+    if (canvas != targets.has_screen_canvas()) {
+        targets.set_screen_canvas(canvas);
+        forced = true;
+    }
+    bool sign = canvas && fingerprint_tells(cameras);
+    bool draw = forced || (canvas && !sign);
     if (sign) {
-        m_signature.reset();
-        m_signature.add(device().targets().screen_width());
-        m_signature.add(device().targets().screen_height());
-        m_batch.set_signature(&m_signature, draw);
+        m_now.clear(targets.screen_width(), targets.screen_height());
+        m_batch.set_signature(&m_now, draw);
+        Fingerprint black;
+        black.add(kScreenClear);
+        m_now.add_whole(black.value());
     }
     // The screen starts every frame black, whatever the cameras draw over it.
-    if (draw) device().targets().clear(kScreenClear);
+    if (draw) targets.clear(kScreenClear);
     for (Camera* c : cameras) render_camera(world, *c, draw);
     render_overlays(world, draw || sign);
     m_batch.set_signature(nullptr);
 
-    if (sign && !draw && m_signature.value() != m_shown_signature) {
-        draw_screen_again(world, cameras);
-        draw = true;
+    if (sign && !draw) {
+        // Only where the parts differ from the picture on the screen.
+        PixelBox changed = m_shown_known ? FrameSignature::difference(m_shown, m_now) : m_now.whole();
+        if (!changed.empty()) {
+            draw_screen_again(world, cameras, changed);
+            draw = true;
+        }
     }
     m_screen_drawn = draw;
-    // What the screen shows once presented, as far as a fingerprint tells.
-    if (draw) m_shown_signature = sign ? m_signature.value() : 0;
+    // What the screen shows, as far as a fingerprint tells.
+    if (sign) std::swap(m_shown, m_now);
+    m_shown_known = sign;
     m_draw_calls_last_frame = m_batch.draw_calls() + device().immediate().draw_calls();
 }
 
@@ -112,7 +125,11 @@ void RenderSystem::render_camera(World& world, Camera& camera, bool draw) {
     targets.push(camera.target_texture());
     if (drawn || fingerprinted) {
         if (camera.clear_flags == CameraClearFlags::SolidColor) {
-            if (fingerprinted) signature->add(camera.background_color);
+            if (fingerprinted) {
+                Fingerprint clear;
+                clear.add(camera.background_color);
+                signature->add_whole(clear.value());
+            }
             if (drawn) targets.clear(camera.background_color);
         }
         if (camera.culling_mask != 0) draw_renderers(world, camera);
@@ -139,9 +156,12 @@ void RenderSystem::draw_renderers(World& world, Camera& camera) {
     m_batch.end();
 }
 
-void RenderSystem::draw_screen_again(World& world, const std::vector<Camera*>& cameras) {
-    // Only the screen's part: the render textures are drawn and the hooks have run.
+void RenderSystem::draw_screen_again(World& world, const std::vector<Camera*>& cameras, PixelBox box) {
+    // Only the screen's part, inside the box: the render textures are drawn and the hooks have
+    // run. The canvas keeps the rest from the last frame drawn.
     RenderTargetStack& targets = device().targets();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
     targets.clear(kScreenClear);
     for (Camera* c : cameras) {
         if (c->target_texture()) continue;
@@ -151,6 +171,7 @@ void RenderSystem::draw_screen_again(World& world, const std::vector<Camera*>& c
         targets.pop();
     }
     render_overlays(world, true);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void RenderSystem::render_overlays(World& world, bool draw) {
@@ -175,6 +196,7 @@ void RenderSystem::end_of_frame(World& world) {
 
 void RenderSystem::present(World&) {
     if (m_screen_drawn) {
+        device().targets().copy_canvas_to_window();
         m_display.present();
         ++m_frames_drawn;
     } else {

@@ -11,10 +11,12 @@
 //   Always       every frame.
 //   WhenRead     only a frame that is read: a screenshot asked for before it renders, or
 //                draw_this_frame(). Headless displays start so: nobody looks at the others.
-//   WhenChanged  only a frame whose picture differs from the one on the screen: the frame is
-//                walked as for drawing into a fingerprint (frame_signature.h) and drawn only
-//                if that differs from the last one drawn. Windows start so: a still menu
-//                costs its updates, not its drawing.
+//   WhenChanged  only a frame whose picture differs from the one on the screen, and only
+//                where it differs: the frame is walked as for drawing into a fingerprint of
+//                its parts (frame_signature.h), and the box where they differ from the last
+//                picture is drawn again into the screen's canvas (the screen drawn into a
+//                texture of its own, which keeps the rest) and put on the window. Windows
+//                start so: a still menu costs its updates, a pulsing button its own pixels.
 //
 // The first frame is always drawn, and so is a frame after the display lost its picture. A
 // frame drawn is drawn exactly as under Always.
@@ -94,7 +96,7 @@ private:
     static bool fingerprint_tells(const std::vector<Camera*>& cameras);
     void render_camera(World& world, Camera& camera, bool draw);
     void draw_renderers(World& world, Camera& camera);
-    void draw_screen_again(World& world, const std::vector<Camera*>& cameras);
+    void draw_screen_again(World& world, const std::vector<Camera*>& cameras, PixelBox box);
     void render_overlays(World& world, bool draw);
 
     Display& m_display;
@@ -110,9 +112,9 @@ private:
     bool m_draw_requested = false;
     bool m_screen_drawn = false;
     uint64_t m_frames_drawn = 0;
-    FrameSignature m_signature;
-    // The fingerprint of the picture on the screen; 0 when it is not known.
-    uint64_t m_shown_signature = 0;
+    // The parts of this frame and of the picture on the screen, when a fingerprint tells it.
+    FrameSignature m_now, m_shown;
+    bool m_shown_known = false;
 };
 
 }  // namespace lacq

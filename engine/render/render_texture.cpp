@@ -32,7 +32,22 @@ RenderTargetStack::RenderTargetStack() { m_stack.push_back(RenderTarget{}); }
 void RenderTargetStack::set_screen_size(int width, int height) {
     m_stack.front().width = width;
     m_stack.front().height = height;
+    if (m_canvas && (m_canvas->width() != width || m_canvas->height() != height)) set_screen_canvas(true);
     if (active().is_screen()) bind_active();
+}
+
+void RenderTargetStack::set_screen_canvas(bool on) {
+    m_canvas = on ? RenderTexture::create(std::max(screen_width(), 1), std::max(screen_height(), 1)) : nullptr;
+    bind_active();
+}
+
+void RenderTargetStack::copy_canvas_to_window() {
+    if (!m_canvas) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_canvas->framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, m_canvas->width(), m_canvas->height(), 0, 0, m_canvas->width(), m_canvas->height(),
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    bind_active();
 }
 
 void RenderTargetStack::push(std::shared_ptr<RenderTexture> target) {
@@ -63,7 +78,8 @@ void RenderTargetStack::set_active(std::shared_ptr<RenderTexture> target) {
 
 void RenderTargetStack::bind_active() const {
     const RenderTarget& top = active();
-    glBindFramebuffer(GL_FRAMEBUFFER, top.texture ? top.texture->framebuffer() : 0);
+    GlId screen = m_canvas ? m_canvas->framebuffer() : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, top.texture ? top.texture->framebuffer() : screen);
     glViewport(0, 0, top.width, top.height);
 }
 

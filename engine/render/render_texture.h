@@ -75,12 +75,20 @@ public:
     // Reads a rectangle of the active target, (x, y) its lower-left texel.
     Image read_pixels(int x, int y, int width, int height) const;
 
+    // With a canvas the screen is drawn into a texture of its size instead of the window, so
+    // that a frame drawn again only in part keeps the rest of the last one;
+    // copy_canvas_to_window() puts it on the window. Without (the default), the window itself.
+    // A canvas made anew (on, or at a new screen size) holds nothing.
+    void set_screen_canvas(bool on);
+    bool has_screen_canvas() const { return m_canvas != nullptr; }
+    void copy_canvas_to_window();
     // Re-applies the active target's framebuffer and viewport (after foreign GL code ran).
     void bind_active() const;
 
 private:
     std::vector<RenderTarget> m_stack;
     uint64_t m_screen_draws = 0;
+    std::shared_ptr<RenderTexture> m_canvas;
 };
 
 // Reads a rectangle of whatever framebuffer is bound for reading into an image, bottom row first.

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/render/frame_signature.h"
 #include "engine/render/quad_stream.h"
 
 namespace lacq {
 
-class FrameSignature;
 class GraphicsDevice;
 class Material;
 class Texture;
@@ -63,6 +63,8 @@ public:
     void reset_stats() { m_draw_calls = 0; }
 
 private:
+    PixelBox covered_pixels() const;
+
     GraphicsDevice& m_device;
     std::shared_ptr<Material> m_default_material;
     Mat4 m_view_projection;

@@ -10,6 +10,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/frame_signature.h"
 #include "engine/render/graphics_device.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
@@ -224,6 +225,36 @@ TEST_F(ScreenFramesTest, AWindowDrawsEveryFrameWhenAScreenCamerasHookMayDraw) {
     hook.set_enabled(false);
     world->step();
     EXPECT_FALSE(step_drawn()) << "without the hook, a still picture again";
+}
+
+TEST(FrameSignatureTest, TwoFramesDifferWhereTheirPartsDiffer) {
+    auto frame = [](std::vector<FrameSignature::Part> parts, int width = 64) {
+        FrameSignature f;
+        f.clear(width, 32);
+        for (const auto& p : parts) f.add(p.fingerprint, p.box);
+        return f;
+    };
+    auto same_box = [](PixelBox a, PixelBox b) {
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+    };
+    const PixelBox left{0, 0, 10, 10}, moved{2, 4, 12, 14}, right{40, 0, 50, 8}, whole{0, 0, 64, 32};
+    FrameSignature before = frame({{1, whole}, {2, left}, {3, right}});
+    struct Case {
+        const char* what;
+        FrameSignature now;
+        PixelBox expected;
+    };
+    const Case cases[] = {
+        {"the same parts", frame({{1, whole}, {2, left}, {3, right}}), {}},
+        {"a part moved: where it was and where it is", frame({{1, whole}, {2, moved}, {3, right}}), {0, 0, 12, 14}},
+        {"a part redrawn in place", frame({{1, whole}, {2, left}, {4, right}}), right},
+        {"a part more", frame({{1, whole}, {2, left}, {3, right}, {5, left}}), whole},
+        {"another screen size", frame({{1, {0, 0, 65, 32}}, {2, left}, {3, right}}, 65), {0, 0, 65, 32}},
+    };
+    for (const Case& c : cases) {
+        PixelBox d = FrameSignature::difference(before, c.now);
+        EXPECT_TRUE(d.empty() ? c.expected.empty() : same_box(d, c.expected)) << c.what;
+    }
 }
 
 }  // namespace
