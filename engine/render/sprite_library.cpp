@@ -440,13 +440,23 @@ SpriteLibrary::SpriteLibrary(std::string sprites_folder, Options options) : m_st
 }
 
 SpriteLibrary::~SpriteLibrary() {
+    stop_decoding();
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->main_queue = nullptr;
+    }
+    for (std::thread& t : m_state->threads) t.join();
+}
+
+void SpriteLibrary::stop_decoding() {
     {
         std::lock_guard lock(m_state->mutex);
         m_state->stop = true;
-        m_state->main_queue = nullptr;
+        m_state->queue.clear();
+        m_state->held.clear();
+        m_state->due.clear();
     }
     m_state->work.notify_all();
-    for (std::thread& t : m_state->threads) t.join();
 }
 
 float SpriteLibrary::quantise(float scale) { return static_cast<float>(eighths_of(scale)) / 8.0f; }

@@ -110,6 +110,10 @@ public:
     const std::string& folder() const;
     // Releases every texture (before the GL context goes) and drops the queued pictures.
     void clear();
+    // The game is ending: the threads take no more pictures and end once the one in hand is
+    // decoded, while the rest of the ending goes on. A picture still wanted is decoded where
+    // it is asked for, as without threads.
+    void stop_decoding();
 
     // Watchers for tests and profiling: `decoded` runs on the thread that decoded the picture,
     // `uploaded` on the thread that uploads it, each with the picture's name.

@@ -222,6 +222,25 @@ TEST_F(SpriteLibraryTest, WorkersDecodeAndOnlyTheMainThreadUploads) {
     }
 }
 
+// Once the game is ending, the queued pictures are dropped and the threads take no more; one
+// still asked for is decoded where it is wanted.
+TEST_F(SpriteLibraryTest, AfterStopDecodingTheThreadsTakeNoMorePictures) {
+    std::vector<std::string> names = copies(12);
+    const std::thread::id main = std::this_thread::get_id();
+    ThreadLog threads;
+    SpriteLibrary library(dir.path().string(), {2, {1080, 1920}});
+    library.set_observer(threads.observer());
+    library.stop_decoding();
+    library.warm(names, 0.5f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(threads.decodes(), 0u) << "nothing decoded on the threads after the stop";
+    Sprite one = library.get(names[3], 0.5f);
+    ASSERT_TRUE(one.texture);
+    EXPECT_FALSE(one.texture->is_placeholder());
+    ASSERT_EQ(threads.decodes(), 1u);
+    EXPECT_EQ(threads.decoded[0].second, main);
+}
+
 // Pictures for later wait out a whole frame after they were asked for: nobody decodes them
 // before the second frame has begun, unless a get() needs one now.
 TEST_F(SpriteLibraryTest, PicturesWarmedForLaterWaitOutAWholeFrame) {
