@@ -34,12 +34,24 @@ std::string default_data_dir() {
     return ".lacqueria";
 }
 
-std::string default_shader_cache_dir() {
+namespace {
+
+std::string default_cache_dir() {
     // A relative XDG_CACHE_HOME is to be ignored, as the other XDG folders are.
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/lacqueria/shaders";
-    if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.cache/lacqueria/shaders";
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/lacqueria";
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.cache/lacqueria";
     return {};
 }
+
+std::string in_cache_dir(const char* folder) {
+    std::string cache = default_cache_dir();
+    return cache.empty() ? cache : cache + "/" + folder;
+}
+
+}  // namespace
+
+std::string default_shader_cache_dir() { return in_cache_dir("shaders"); }
+std::string default_picture_cache_dir() { return in_cache_dir("pictures"); }
 
 ParseResult parse_command_line(int argc, const char* const* argv) {
     Options o;

@@ -46,5 +46,7 @@ std::string default_data_dir();
 // Where compiled shaders are kept: $XDG_CACHE_HOME/lacqueria/shaders, or
 // ~/.cache/lacqueria/shaders; empty (no cache) when neither names an absolute folder.
 std::string default_shader_cache_dir();
+// Where the first scene's decoded pictures are kept: pictures/ beside the shaders' folder.
+std::string default_picture_cache_dir();
 
 }  // namespace lacq::app

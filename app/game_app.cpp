@@ -143,6 +143,7 @@ int run_game(const Options& options) {
     host_options.height = options.height;
     host_options.data_dir = dir;
     host_options.shader_cache_dir = default_shader_cache_dir();
+    host_options.picture_cache_dir = default_picture_cache_dir();
     host_options.platform = options.platform;
     host_options.settings_file = options.settings;
     // So is a settings file that does not fit the defaults (missing defaults are a broken

@@ -104,6 +104,7 @@ std::string Host::start() {
     if (m_options.graphics) {
         m_sprites = std::make_unique<SpriteLibrary>(m_assets + "/sprites");
         if (!m_options.early_sprites.empty()) {
+            m_sprites->keep_on_disk(m_options.picture_cache_dir, m_options.early_sprites);
             m_sprites->set_screen_size(m_options.width, m_options.height);
             m_sprites->warm_for_screen(m_options.early_sprites);
         }

@@ -75,6 +75,9 @@ struct HostOptions {
     // Where linked shader programs are kept across launches (engine/render/program_cache.h);
     // made when first written. Empty: no cache, every shader is compiled from source.
     std::string shader_cache_dir;
+    // Where the decoded pictures of early_sprites are kept across launches
+    // (engine/render/picture_cache.h). Empty: they are decoded at every start.
+    std::string picture_cache_dir;
     RuntimePlatform platform = RuntimePlatform::Android;
     // A settings file merged over <assets>/settings.json. Empty: the defaults.
     std::string settings_file;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #ifdef __linux__
 #include <sched.h>
@@ -23,6 +24,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "engine/render/image.h"
+#include "engine/render/picture_cache.h"
 #include "engine/render/texture.h"
 
 namespace lacq {
@@ -67,6 +69,7 @@ struct Job {
     std::string path;
     bool svg = true;
     int eighths = kOwnSize;
+    const PictureCache* disk = nullptr;  // where the decoded picture is kept, if anywhere
 };
 
 struct Decoded {
@@ -118,7 +121,11 @@ Decoded decode(const Job& job) {
         return out;
     }
     auto [tw, th] = texels_at(*own, job.eighths);
-    out.image = Image::decode_svg(*bytes, tw, th, &out.error);
+    if (job.disk) out.image = job.disk->find(job.path, *bytes, tw, th);
+    if (!out.image) {
+        out.image = Image::decode_svg(*bytes, tw, th, &out.error);
+        if (out.image && job.disk) job.disk->store(job.path, *bytes, *out.image);
+    }
     if (out.image) out.pixels_per_unit = kPixelsPerUnit * static_cast<float>(out.image->width()) / own->x;
     return out;
 }
@@ -154,6 +161,8 @@ struct SpriteLibrary::State {
     std::unordered_map<std::string, std::shared_ptr<Texture>> failed;    // by name: the placeholder
     int screen_eighths = kOwnSize;
     Observer observer;
+    std::unique_ptr<PictureCache> disk;
+    std::unordered_set<std::string> kept_on_disk;
 
     // --- shared with the workers, under `mutex` ---------------------------------------------
     enum class Stage { Queued, Decoding, Decoded };
@@ -192,6 +201,7 @@ struct SpriteLibrary::State {
         job.svg = fs::is_regular_file(base + ".svg", ec);
         job.path = job.svg ? base + ".svg" : base + ".png";
         job.eighths = job.svg ? eighths : kOwnSize;
+        if (disk && disk->enabled() && kept_on_disk.count(name)) job.disk = disk.get();
         return {key_of(name, job.eighths), std::move(job)};
     }
 
@@ -446,6 +456,11 @@ SpriteLibrary::~SpriteLibrary() {
         m_state->main_queue = nullptr;
     }
     for (std::thread& t : m_state->threads) t.join();
+}
+
+void SpriteLibrary::keep_on_disk(const std::string& folder, const std::vector<std::string>& names) {
+    m_state->disk = std::make_unique<PictureCache>(folder);
+    m_state->kept_on_disk.insert(names.begin(), names.end());
 }
 
 void SpriteLibrary::stop_decoding() {
