@@ -45,8 +45,9 @@ const char* help();
 
 // $XDG_DATA_HOME/lacqueria, or ~/.local/share/lacqueria.
 std::string default_data_dir();
-// The game's cache folder (compiled shaders under shaders/): $XDG_CACHE_HOME/lacqueria, or
-// ~/.cache/lacqueria; empty (no cache) when neither names an absolute folder.
+// The game's cache folder (compiled shaders under shaders/, the first scene's decoded pictures
+// under pictures/): $XDG_CACHE_HOME/lacqueria, or ~/.cache/lacqueria; empty (no cache) when
+// neither names an absolute folder.
 std::string default_cache_dir();
 
 }  // namespace lacq::app

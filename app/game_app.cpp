@@ -29,6 +29,7 @@
 #include "engine/core/world.h"
 #include "engine/render/display.h"
 #include "engine/render/render_system.h"
+#include "engine/render/sprite_library.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/types.h"
 
@@ -303,8 +304,12 @@ int run_game(const Options& options) {
             pace();
         }
     }
+    // Pictures asked for ahead are of no use now: the threads stop taking them while the game
+    // saves and takes its world down.
+    host.sprites().stop_decoding();
     world.prefs().save();
-    log_info("Lacqueria stopped after {} frames", world.time().frame_count() + 1);
+    log_info("Lacqueria stopped after {} frames, {} of them drawn", world.time().frame_count() + 1,
+             host.render().frames_drawn());
     Log::close_file();
     return 0;
 }

@@ -57,6 +57,10 @@ std::string shader_cache_folder(const std::string& cache_folder) {
     return cache_folder.empty() ? std::string() : cache_folder + "/shaders";
 }
 
+std::string picture_cache_folder(const std::string& cache_folder) {
+    return cache_folder.empty() ? std::string() : cache_folder + "/pictures";
+}
+
 std::string Host::assets_folder(const HostOptions& options) {
     return options.assets_dir.empty() ? find_assets() : options.assets_dir;
 }
@@ -104,6 +108,7 @@ std::string Host::start() {
     if (m_options.graphics) {
         m_sprites = std::make_unique<SpriteLibrary>(m_assets + "/sprites");
         if (!m_options.early_sprites.empty()) {
+            m_sprites->keep_on_disk(picture_cache_folder(m_options.cache_dir), m_options.early_sprites);
             PictureFrame picture = PictureFrame::fit(m_options.width, m_options.height, m_options.picture_shape);
             m_sprites->set_screen_size(picture.width, picture.height);
             m_sprites->warm_for_screen(m_options.early_sprites);

@@ -85,8 +85,9 @@ struct HostOptions {
     std::string sounds_dir;
     // The cache folder, Application's temporary_cache_path: what can be made again, kept
     // across launches to save time (linked shader programs under shaders/, see
-    // engine/render/program_cache.h); made when first written. Empty: no cache, every shader
-    // is compiled from source.
+    // engine/render/program_cache.h; the decoded pictures of early_sprites under pictures/,
+    // see engine/render/picture_cache.h); made when first written. Empty: no cache, every
+    // shader is compiled from source and every picture decoded at every start.
     std::string cache_dir;
     RuntimePlatform platform = RuntimePlatform::Android;
     // A settings file merged over <assets>/settings.json. Empty: the defaults.
@@ -98,6 +99,8 @@ struct HostOptions {
 
 // Where linked shader programs are kept under a cache folder; empty for none.
 std::string shader_cache_folder(const std::string& cache_folder);
+// Where the decoded pictures of early_sprites are kept under a cache folder; empty for none.
+std::string picture_cache_folder(const std::string& cache_folder);
 
 class Host {
 public:

@@ -21,6 +21,10 @@ void SdlEventPump::begin_frame(World& world) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) m_display.refresh_size();
             else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) app.set_paused(true);
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED) app.set_paused(false);
+            // A window uncovered or shown again may have lost its picture.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
+                m_display.invalidate();
             break;
         default:
             feed_sdl_event(m_input, e, m_display.drawable_width(), m_display.drawable_height());

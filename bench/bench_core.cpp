@@ -404,6 +404,8 @@ GlRig& gl_rig() {
     }
     g_rig->display = std::move(created.display);
     g_rig->render = std::make_unique<RenderSystem>(*g_rig->display, app::Host::assets_folder({}) + "/shaders");
+    // Every frame drawn, as a window whose picture changes every frame draws it.
+    g_rig->render->set_screen_frames(ScreenFrames::Always);
     g_rig->sprites = std::make_unique<SpriteLibrary>(app::Host::assets_folder({}) + "/sprites");
     g_rig->ui_renderer = std::make_unique<ui::UiRenderer>(*g_rig->render);
     return *g_rig;

@@ -43,6 +43,7 @@
 #include "engine/core/world.h"
 #include "engine/render/gl.h"
 #include "engine/render/gl_handles.h"
+#include "engine/render/render_system.h"
 #include "engine/render/sprite_library.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -73,6 +74,8 @@ std::unique_ptr<app::Host> open_host(int width, int height, const fs::path& data
         std::fprintf(stderr, "bench_makeover: %s\n", created.error.c_str());
         std::exit(1);
     }
+    // Every frame drawn, as a window whose picture changes every frame draws it.
+    created.host->render().set_screen_frames(ScreenFrames::Always);
     return std::move(created.host);
 }
 

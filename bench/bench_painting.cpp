@@ -119,6 +119,8 @@ int main() {
     Display& display = host.display();
     GraphicsDevice& device = display.device();
     RenderSystem& render = host.render();
+    // Every frame drawn, as a window whose picture changes every frame draws it.
+    render.set_screen_frames(ScreenFrames::Always);
     Input& input = host.input();
     World& world = host.world();
     test::ScratchDemo demo = test::load_scratch_demo(world);

@@ -72,6 +72,8 @@ int main() {
     app::Host& host = *created.host;
     Display& display = host.display();
     RenderSystem& render = host.render();
+    // Every frame drawn, as a window whose picture changes every frame draws it.
+    render.set_screen_frames(ScreenFrames::Always);
 
     double busy_ms = 0, bare_ms = 0;
     int busy_calls = 0, bare_calls = 0;

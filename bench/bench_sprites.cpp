@@ -23,6 +23,7 @@
 #include "engine/core/world.h"
 #include "engine/render/display.h"
 #include "engine/render/graphics_device.h"
+#include "engine/render/render_system.h"
 #include "engine/render/sprite_library.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene_file.h"
@@ -93,6 +94,8 @@ int main() {
         return 1;
     }
     app::Host& host = *created.host;
+    // Every frame drawn, as a window whose picture changes every frame draws it.
+    host.render().set_screen_frames(ScreenFrames::Always);
     GraphicsDevice& device = host.display().device();
     game::register_types();
 

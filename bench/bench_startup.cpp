@@ -4,14 +4,15 @@
 //     the bare program says "presented" after its one cleared frame);
 //   - peak resident memory once the main menu is up (the consent form, the splash's consent,
 //     pre-loading, menu), against the bare program's peak.
-// Goals: start to first frame at most 2 x the bare program's; the menu's peak at most 64 MiB
-// above the bare program's.
+// Goals: start to first frame at most 1.5 x the bare program's when warm, 2.5 x when cold;
+// the menu's peak at most 64 MiB above the bare program's.
 //
 // Caches: every child gets XDG_CACHE_HOME inside the benchmark's own folder, so nothing is
-// read from or written to the real home. The first game run is a cold launch (neither the
-// game's compiled shaders nor the driver's cache exist yet) and is reported on a line of its
-// own; the goal is held against the median of the runs after it, which find them warm, as
-// every launch but a player's first does. The menu runs come after, warm too.
+// read from or written to the real home. Eleven rounds, interleaved: the bare program, a cold
+// launch (a cache folder of its own, empty: no compiled shaders, no decoded pictures, no
+// driver cache) and a warm one (the caches earlier launches filled, as every launch but a
+// player's first finds them); medians of each. The menu runs come after, warm too. An
+// argument names another build of the game to measure.
 #include <unistd.h>
 
 #include "bench/child_process.h"
@@ -50,7 +51,9 @@ std::string tail(const std::string& log, int lines = 12) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Another build of the game to measure instead (an earlier one, to compare).
+    const std::string game_exe = argc > 1 ? argv[1] : LACQ_EXE;
     // Two cores, as the machines the goals are set for; the children inherit it.
     lacq::bench::pin_to_two_cores();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -59,25 +62,32 @@ int main() {
     fs::path dir = fs::temp_directory_path() / ("lacq-bench-startup-" + std::to_string(getpid()));
     fs::create_directories(dir);
     setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    // One cold launch, then the warm ones the goal is for.
-    const int kRuns = 8;
-    double cold_time = -1;
-    std::vector<double> game_times, bare_times, bare_peaks;
+    // Interleaved, run by run: the bare program, a cold launch (a cache folder of its own,
+    // empty: no compiled shaders, no decoded pictures, no driver cache) and a warm one (the
+    // caches the runs before it filled, as every launch but a player's first finds them).
+    const int kRuns = 11;
+    auto launch = [&](const fs::path& data, const fs::path& cache) {
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        lacq::bench::ChildRun game = run({game_exe, "--headless", "--frames", "2", "--data-dir", data.string()}, "first frame presented");
+        if (game.status != 0 || game.marker_at < 0) {
+            std::fprintf(stderr, "bench_startup: the game did not start (status %d)\n%s", game.status, tail(game.output).c_str());
+            fs::remove_all(dir);
+            std::exit(1);
+        }
+        return game.marker_at;
+    };
+    launch(dir / "first", dir / "cache");  // fills the warm caches
+    std::vector<double> game_times, cold_times, bare_times, bare_peaks;
     for (int i = 0; i < kRuns; ++i) {
         lacq::bench::ChildRun bare = run({LACQ_BARE_EXE}, "presented");
         bare_times.push_back(bare.marker_at);
         bare_peaks.push_back(static_cast<double>(bare.peak_kib));
-        // A fresh data folder each time (no saved state); the caches are kept from run to run.
-        fs::path data = dir / ("run" + std::to_string(i));
-        lacq::bench::ChildRun game = run({LACQ_EXE, "--headless", "--frames", "2", "--data-dir", data.string()}, "first frame presented");
-        if (game.status != 0 || game.marker_at < 0) {
-            std::fprintf(stderr, "bench_startup: the game did not start (status %d)\n%s", game.status, tail(game.output).c_str());
-            fs::remove_all(dir);
-            return 1;
-        }
-        if (i == 0) cold_time = game.marker_at;
-        else game_times.push_back(game.marker_at);
+        // A fresh data folder each time (no saved state).
+        std::string n = std::to_string(i);
+        cold_times.push_back(launch(dir / ("cold" + n), dir / ("cold-cache" + n)));
+        game_times.push_back(launch(dir / ("run" + n), dir / "cache"));
     }
+    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
     if (!fs::is_directory(dir / "cache" / "lacqueria" / "shaders"))
         std::fprintf(stderr, "bench_startup: the game kept no compiled shaders, so no run was warm\n");
 
@@ -92,7 +102,7 @@ int main() {
     for (int i = 0; i < kMenuRuns; ++i) {
         fs::path data = dir / ("menu" + std::to_string(i));
         lacq::bench::ChildRun menu =
-            run({LACQ_EXE, "--headless", "--script", script.string(), "--data-dir", data.string()}, "scene 2 'mainmenu' loaded");
+            run({game_exe, "--headless", "--script", script.string(), "--data-dir", data.string()}, "scene 2 'mainmenu' loaded");
         if (menu.marker_at < 0) {
             std::fprintf(stderr, "bench_startup: the main menu never came up\n%s", tail(menu.output).c_str());
             fs::remove_all(dir);
@@ -104,14 +114,15 @@ int main() {
 
     double game = median(game_times), bare = median(bare_times);
     double ratio = game / bare;
-    std::printf("start to first frame, cold launch (no cache yet, one run): game %.3f s, bare %.3f s: %.1f x\n", cold_time,
-                bare, cold_time / bare);
+    double cold = median(cold_times), cold_ratio = cold / bare;
+    std::printf("start to first frame, cold (median of %d): game %.3f s (%.3f..%.3f), bare %.3f s: %.1f x (goal at most 2.5 x) %s\n",
+                kRuns, cold, lowest(cold_times), highest(cold_times), bare, cold_ratio, cold_ratio <= 2.5 ? "met" : "NOT MET");
     double menu_mib = median(menu_peaks) / 1024.0, bare_mib = median(bare_peaks) / 1024.0;
     double extra_mib = menu_mib - bare_mib;
     std::printf("start to first frame, warm (median of %d): game %.3f s (%.3f..%.3f), bare %.3f s (%.3f..%.3f): %.1f x "
-                "(goal at most 2 x) %s\n",
-                kRuns - 1, game, lowest(game_times), highest(game_times), bare, lowest(bare_times), highest(bare_times), ratio,
-                ratio <= 2.0 ? "met" : "NOT MET");
+                "(goal at most 1.5 x) %s\n",
+                kRuns, game, lowest(game_times), highest(game_times), bare, lowest(bare_times), highest(bare_times), ratio,
+                ratio <= 1.5 ? "met" : "NOT MET");
     std::printf("peak memory at the main menu (median of %d): game %.0f MiB (%.0f..%.0f), bare %.0f MiB: %+.0f MiB "
                 "(goal at most +64 MiB) %s\n",
                 kMenuRuns, menu_mib, lowest(menu_peaks) / 1024.0, highest(menu_peaks) / 1024.0, bare_mib, extra_mib,

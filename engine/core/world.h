@@ -69,6 +69,15 @@ public:
         return nullptr;
     }
 
+    // Every registered system that is a T, in the frame's order.
+    template <typename T>
+    std::vector<T*> systems() const {
+        std::vector<T*> out;
+        for (FrameSystem* s : m_systems)
+            if (auto* t = dynamic_cast<T*>(s)) out.push_back(t);
+        return out;
+    }
+
     // Services that are not frame systems (asset libraries, platform services): one object
     // per type, owned elsewhere and outliving the world's use of it.
     template <typename T>

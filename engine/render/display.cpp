@@ -98,7 +98,9 @@ Display::~Display() {
 void Display::refresh_size() {
     SDL_GL_GetDrawableSize(m_window.get(), &m_width, &m_height);
     m_picture = PictureFrame::fit(m_width, m_height, m_picture_shape);
+    // A new size or place of the picture: the canvas is remade at its size, and drawn whole.
     m_device->targets().set_screen(m_picture);
+    m_picture_lost = true;
 }
 
 void Display::resize(int width, int height) {
@@ -127,6 +129,12 @@ void Display::present() {
     // leaves nothing queued behind a present: long headless sessions stay flat and the frame
     // times measured headless include the drawing. A window's swap paces itself.
     if (m_headless) glFinish();
+    m_picture_lost = false;
+}
+
+void Display::finish_unpresented() {
+    if (m_headless) glFinish();
+    else glFlush();
 }
 
 void Display::set_keep_awake(bool keep) {

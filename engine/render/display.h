@@ -69,6 +69,13 @@ public:
     // Shows the frame; the back buffer is undefined afterwards. Headless, it returns once
     // every command before it has been carried out, so nothing stays queued behind it.
     void present();
+    // A frame that is not presented: headless, waits for the commands given so far as
+    // present() does, so nothing stays queued; a window sends them on.
+    void finish_unpresented();
+    // The window lost its picture (uncovered, shown again, resized): the next frame is drawn
+    // whether or not it changed. present() clears it.
+    void invalidate() { m_picture_lost = true; }
+    bool picture_lost() const { return m_picture_lost; }
     // Keeps the screen from sleeping while true.
     void set_keep_awake(bool keep);
 
@@ -94,6 +101,7 @@ private:
     std::unique_ptr<void, ContextDeleter> m_context;
     std::unique_ptr<GraphicsDevice> m_device;
     bool m_headless = false;
+    bool m_picture_lost = true;
     int m_width = 0;
     int m_height = 0;
     Vec2 m_picture_shape{};

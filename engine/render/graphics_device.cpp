@@ -4,7 +4,7 @@
 
 namespace lacq {
 
-GraphicsDevice::GraphicsDevice(int screen_width, int screen_height) : m_immediate(m_stream) {
+GraphicsDevice::GraphicsDevice(int screen_width, int screen_height) : m_stream(m_targets), m_immediate(m_stream) {
     m_white = std::make_shared<Texture>(Image(1, 1, Color32{255, 255, 255, 255}));
     m_white->set_name("white");
     m_targets.set_screen_size(screen_width, screen_height);

@@ -1,6 +1,7 @@
 #include "engine/render/material.h"
 
 #include "engine/core/log.h"
+#include "engine/render/frame_signature.h"
 #include "engine/render/gl.h"
 #include "engine/render/texture.h"
 
@@ -73,6 +74,28 @@ bool Material::set_pass(int pass, const Texture* main_override) const {
         if (location >= 0) glUniform1f(location, f.value);
     }
     return true;
+}
+
+void Material::sign(Fingerprint& signature, const Texture* main_override) const {
+    // The program as well as the object: a shader made anew at a freed one's address has
+    // another program unless it is the same source and then draws the same.
+    signature.add(m_shader.get());
+    signature.add(m_shader ? m_shader->program() : GlId{0});
+    signature.add(blend());
+    auto texture_version = [](const Texture* t) { return t ? t->version() : uint64_t{0}; };
+    bool main_signed = false;
+    for (const Slot& slot : m_slots) {
+        bool is_main = slot.name == kMainTex;
+        main_signed = main_signed || is_main;
+        signature.add_bytes(slot.name.data(), slot.name.size());
+        signature.add(texture_version(is_main && main_override ? main_override : slot.texture.get()));
+    }
+    if (main_override && !main_signed) signature.add(texture_version(main_override));
+    signature.add(m_color);
+    for (const FloatValue& f : m_floats) {
+        signature.add_bytes(f.name.data(), f.name.size());
+        signature.add(f.value);
+    }
 }
 
 }  // namespace lacq

@@ -20,6 +20,7 @@
 
 namespace lacq {
 
+class Fingerprint;
 class Texture;
 
 class Material {
@@ -48,6 +49,9 @@ public:
     // of the "_MainTex" slot: renderers pass their sprite's texture this way.
     bool set_pass(int pass, const Texture* main_override = nullptr) const;
     int pass_count() const { return 1; }
+    // Adds what set_pass would apply, textures by their content version, to a frame's
+    // fingerprint (frame_signature.h).
+    void sign(Fingerprint& signature, const Texture* main_override = nullptr) const;
 
 private:
     struct Slot {

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "engine/render/gl.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/shader.h"
 
 namespace lacq {
@@ -11,8 +12,8 @@ namespace {
 const void* offset_ptr(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 }  // namespace
 
-QuadStream::QuadStream()
-    : m_vao(GlVertexArray::make()), m_vertices(GlBuffer::make()), m_indices(GlBuffer::make()) {
+QuadStream::QuadStream(RenderTargetStack& targets)
+    : m_targets(targets), m_vao(GlVertexArray::make()), m_vertices(GlBuffer::make()), m_indices(GlBuffer::make()) {
     glBindVertexArray(m_vao.id());
     glBindBuffer(GL_ARRAY_BUFFER, m_vertices.id());
     glEnableVertexAttribArray(kAttribPosition);
@@ -62,6 +63,7 @@ int QuadStream::draw(std::span<const Vertex> vertices) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
     glBindVertexArray(m_vao.id());
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    m_targets.note_drawn();
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return 1;

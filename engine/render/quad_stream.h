@@ -18,9 +18,12 @@ struct Vertex {
     uint8_t color[4];  // straight alpha, normalised to 0..1 for the shader
 };
 
+class RenderTargetStack;
+
 class QuadStream {
 public:
-    QuadStream();
+    // Draws go into the active target of `targets`, which learns of each one.
+    explicit QuadStream(RenderTargetStack& targets);
 
     // Uploads whole quads (vertices.size() a multiple of four) and draws them in one call with
     // whatever program is current. Returns the number of draw calls made (0 or 1).
@@ -28,6 +31,7 @@ public:
 
 private:
     void ensure_indices(size_t quads);
+    RenderTargetStack& m_targets;
 
     GlVertexArray m_vao;
     GlBuffer m_vertices;

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/display.h"
+#include "engine/render/gl.h"
 #include "engine/render/graphics_device.h"
 #include "engine/render/material.h"
 #include "engine/render/render_index.h"
@@ -20,10 +21,21 @@ std::shared_ptr<Material> make_default_material(ShaderLibrary& shaders) {
     return std::make_shared<Material>(shaders.get("sprite"));
 }
 
+bool has_active_behaviour(SceneObject& object) {
+    for (auto& c : object.components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->is_active_and_enabled()) return true;
+    return false;
+}
+
+constexpr Color kScreenClear{0, 0, 0, 1};
+
 }  // namespace
 
 RenderSystem::RenderSystem(Display& display, const std::string& shader_folder, const std::string& shader_cache_folder)
-    : m_display(display), m_shaders(shader_folder, shader_cache_folder), m_batch(display.device(), make_default_material(m_shaders)) {}
+    : m_display(display),
+      m_shaders(shader_folder, shader_cache_folder),
+      m_batch(display.device(), make_default_material(m_shaders)),
+      m_screen_frames(display.headless() ? ScreenFrames::WhenRead : ScreenFrames::WhenChanged) {}
 
 RenderSystem::~RenderSystem() = default;
 
@@ -53,7 +65,8 @@ void RenderSystem::game_frame_drawn() {
 const Image& RenderSystem::game_frame() {
     if (!m_game_frame_read) {
         // With nothing of the platform's drawn yet, the screen is the game's frame as it stands.
-        if (!m_platform_views_drawn) read_game_frame();
+        if (!m_screen_drawn) log_warning("RenderSystem: the game's frame was asked for on a frame not drawn; keep_game_frame() before it renders draws it");
+        else if (!m_platform_views_drawn) read_game_frame();
         else log_warning("RenderSystem: the game's frame was asked for too late, after the platform's views were drawn over it");
     }
     return m_game_frame;
@@ -63,38 +76,98 @@ void RenderSystem::begin_frame(World& world) {
     world.application().set_picture(m_display.picture());
 }
 
+bool RenderSystem::fingerprint_tells(const std::vector<Camera*>& cameras) {
+    // A fingerprint walks the frame once and draws it afterwards if it changed. That gives
+    // the same picture unless a screen camera's hooks draw (they run once, in the walk, and
+    // are not fingerprinted), or a render texture is drawn after a screen camera that may
+    // show it.
+    bool screen_seen = false;
+    for (Camera* c : cameras) {
+        if (c->target_texture()) {
+            if (screen_seen) return false;
+            continue;
+        }
+        screen_seen = true;
+        if (has_active_behaviour(c->object())) return false;
+    }
+    return true;
+}
+
 void RenderSystem::render(World& world) {
     m_batch.reset_stats();
     device().immediate().reset_stats();
     RenderTargetStack& targets = device().targets();
-    // The bars beside the picture take their calm colour; the picture starts every frame
-    // black, whatever the cameras draw over it.
-    targets.clear_window(m_display.letterbox_color());
-    targets.clear({0, 0, 0, 1});
 
     // The world keeps the cameras and each layer's renderers listed as the scene changes.
     std::vector<Camera*> cameras;
     for (Camera* c : world.index<RenderIndex>().cameras())
         if (c->enabled && c->object().active_in_hierarchy()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    for (Camera* c : cameras) render_camera(world, *c);
+
+    bool forced = m_screen_frames == ScreenFrames::Always || m_draw_requested || !m_requested.empty() ||
+                  !m_requested_game.empty() || m_keep_game_frame || m_frames_drawn == 0 ||
+                  m_display.picture_lost();
+    m_draw_requested = false;
+    bool canvas = m_screen_frames == ScreenFrames::WhenChanged;
+    if (canvas != targets.has_screen_canvas()) {
+        targets.set_screen_canvas(canvas);
+        forced = true;
+    }
+    bool sign = canvas && fingerprint_tells(cameras);
+    bool draw = forced || (canvas && !sign);
+    if (sign) {
+        m_now.clear(targets.screen_width(), targets.screen_height());
+        m_batch.set_signature(&m_now, draw);
+        Fingerprint black;
+        black.add(kScreenClear);
+        m_now.add_whole(black.value());
+    }
+    if (draw) {
+        // The bars beside the picture take their calm colour: with the picture, when it is
+        // drawn in the window; when it is put on the window, when it is drawn into a canvas.
+        if (!targets.has_screen_canvas()) targets.clear_window(m_display.letterbox_color());
+        // The screen starts every frame black, whatever the cameras draw over it.
+        targets.clear(kScreenClear);
+    }
+    for (Camera* c : cameras) render_camera(world, *c, draw);
+    render_overlays(world, draw || sign);
+    m_batch.set_signature(nullptr);
+
+    if (sign && !draw) {
+        // Only where the parts differ from the picture on the screen.
+        PixelBox changed = m_shown_known ? FrameSignature::difference(m_shown, m_now) : m_now.whole();
+        if (!changed.empty()) {
+            draw_screen_again(world, cameras, changed);
+            draw = true;
+        }
+    }
+    m_screen_drawn = draw;
+    // What the screen shows, as far as a fingerprint tells.
+    if (sign) std::swap(m_shown, m_now);
+    m_shown_known = sign;
     m_draw_calls_last_frame = m_batch.draw_calls() + device().immediate().draw_calls();
 }
 
-void RenderSystem::render_camera(World& world, Camera& camera) {
+void RenderSystem::render_camera(World& world, Camera& camera, bool draw) {
     RenderTargetStack& targets = device().targets();
+    bool to_screen = camera.target_texture() == nullptr;
+    // Render textures are always drawn and never fingerprinted; the screen as the frame asks.
+    FrameSignature* signature = m_batch.signature();
+    bool also_draw = m_batch.also_draws();
+    if (!to_screen) m_batch.set_signature(nullptr);
+    bool fingerprinted = to_screen && signature;
+    bool drawn = !to_screen || draw;
     targets.push(camera.target_texture());
-    if (camera.clear_flags == CameraClearFlags::SolidColor) targets.clear(camera.background_color);
-    if (camera.culling_mask != 0) {
-        // In hierarchy order, then by sorting order; an earlier camera's hooks may have
-        // changed the scene, so each camera asks afresh.
-        std::vector<const Renderer*> renderers;
-        world.index<RenderIndex>().collect(camera.culling_mask, renderers);
-        std::stable_sort(renderers.begin(), renderers.end(),
-                         [](const Renderer* a, const Renderer* b) { return a->sorting_order < b->sorting_order; });
-        m_batch.begin(camera.view_projection());
-        for (const Renderer* r : renderers) r->draw(m_batch);
-        m_batch.end();
+    if (drawn || fingerprinted) {
+        if (camera.clear_flags == CameraClearFlags::SolidColor) {
+            if (fingerprinted) {
+                Fingerprint clear;
+                clear.add(camera.background_color);
+                signature->add_whole(clear.value());
+            }
+            if (drawn) targets.clear(camera.background_color);
+        }
+        if (camera.culling_mask != 0) draw_renderers(world, camera);
     }
     // Hooks may destroy or add components; walk by index and re-check.
     SceneObject& host = camera.object();
@@ -103,6 +176,40 @@ void RenderSystem::render_camera(World& world, Camera& camera) {
         if (b && b->is_active_and_enabled()) b->on_post_render();
     }
     targets.pop();
+    m_batch.set_signature(signature, also_draw);
+}
+
+void RenderSystem::draw_renderers(World& world, Camera& camera) {
+    // In hierarchy order, then by sorting order; an earlier camera's hooks may have changed
+    // the scene, so each camera asks afresh.
+    std::vector<const Renderer*> renderers;
+    world.index<RenderIndex>().collect(camera.culling_mask, renderers);
+    std::stable_sort(renderers.begin(), renderers.end(),
+                     [](const Renderer* a, const Renderer* b) { return a->sorting_order < b->sorting_order; });
+    m_batch.begin(camera.view_projection());
+    for (const Renderer* r : renderers) r->draw(m_batch);
+    m_batch.end();
+}
+
+void RenderSystem::draw_screen_again(World& world, const std::vector<Camera*>& cameras, PixelBox box) {
+    // Only the screen's part, inside the box: the render textures are drawn and the hooks have
+    // run. The canvas keeps the rest from the last frame drawn.
+    RenderTargetStack& targets = device().targets();
+    targets.set_screen_clip(box);
+    targets.clear(kScreenClear);
+    for (Camera* c : cameras) {
+        if (c->target_texture()) continue;
+        targets.push(nullptr);
+        if (c->clear_flags == CameraClearFlags::SolidColor) targets.clear(c->background_color);
+        if (c->culling_mask != 0) draw_renderers(world, *c);
+        targets.pop();
+    }
+    render_overlays(world, true);
+    targets.clear_screen_clip();
+}
+
+void RenderSystem::render_overlays(World& world, bool draw) {
+    for (ScreenOverlay* overlay : world.systems<ScreenOverlay>()) overlay->render_overlay(world, draw);
 }
 
 void RenderSystem::end_of_frame(World& world) {
@@ -115,12 +222,13 @@ void RenderSystem::end_of_frame(World& world) {
         }
         requested.clear();
     };
-    if (!m_requested_game.empty()) {
+    // Pictures asked for on a frame not drawn wait for the next, which is.
+    if (m_screen_drawn && !m_requested_game.empty()) {
         hand_over(m_requested_game, m_game_capture);
         // A frame asked for too late is empty, and each of its files fails with a log line.
         m_game_capture.write(game_frame());
     }
-    if (!m_requested.empty()) {
+    if (m_screen_drawn && !m_requested.empty()) {
         hand_over(m_requested, m_capture);
         for (const ScreenCapture::Result& r : m_capture.process(device().targets())) {
             m_last_screenshot = r.ok ? r.path : std::string{};
@@ -134,6 +242,19 @@ void RenderSystem::end_of_frame(World& world) {
     m_game_frame = Image{};
 }
 
-void RenderSystem::present(World&) { m_display.present(); }
+void RenderSystem::present(World&) {
+    if (m_screen_drawn) {
+        RenderTargetStack& targets = device().targets();
+        if (targets.has_screen_canvas()) {
+            // The window's buffer holds nothing worth keeping after a swap: bars, then picture.
+            targets.clear_window(m_display.letterbox_color());
+            targets.copy_canvas_to_window();
+        }
+        m_display.present();
+        ++m_frames_drawn;
+    } else {
+        m_display.finish_unpresented();
+    }
+}
 
 }  // namespace lacq

@@ -30,14 +30,54 @@ RenderTexture::RenderTexture(int width, int height, bool with_depth)
 RenderTargetStack::RenderTargetStack() { m_stack.push_back(RenderTarget{}); }
 
 void RenderTargetStack::set_screen(const PictureFrame& picture) {
-    RenderTarget& screen = m_stack.front();
-    screen.x = picture.x;
-    screen.y = picture.y;
-    screen.width = picture.width;
-    screen.height = picture.height;
-    // Screen entries above the bottom one are copies of it.
+    m_picture = picture;
+    // A canvas is the picture's size: a new size makes a new one, which holds nothing.
+    if (m_canvas && (m_canvas->width() != std::max(picture.width, 1) || m_canvas->height() != std::max(picture.height, 1)))
+        m_canvas = RenderTexture::create(std::max(picture.width, 1), std::max(picture.height, 1));
+    refresh_screen_entries();
+}
+
+RenderTarget RenderTargetStack::screen_entry() const {
+    RenderTarget screen;
+    // In a canvas the picture starts at its corner; in the window, where the frame puts it.
+    screen.x = m_canvas ? 0 : m_picture.x;
+    screen.y = m_canvas ? 0 : m_picture.y;
+    screen.width = m_picture.width;
+    screen.height = m_picture.height;
+    return screen;
+}
+
+void RenderTargetStack::refresh_screen_entries() {
     for (RenderTarget& t : m_stack)
-        if (t.is_screen()) t = screen;
+        if (t.is_screen()) t = screen_entry();
+    if (active().is_screen()) bind_active();
+}
+
+void RenderTargetStack::set_screen_canvas(bool on) {
+    m_canvas = on ? RenderTexture::create(std::max(m_picture.width, 1), std::max(m_picture.height, 1)) : nullptr;
+    refresh_screen_entries();
+    bind_active();
+}
+
+void RenderTargetStack::copy_canvas_to_window() {
+    if (!m_canvas) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_canvas->framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // A blit is clipped by the scissor; the bars beside the picture are clear_window()'s.
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, m_canvas->width(), m_canvas->height(), m_picture.x, m_picture.y,
+                      m_picture.x + m_canvas->width(), m_picture.y + m_canvas->height(), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    bind_active();
+}
+
+void RenderTargetStack::set_screen_clip(PixelBox box) {
+    m_screen_clip = box;
+    if (active().is_screen()) bind_active();
+}
+
+void RenderTargetStack::clear_screen_clip() {
+    m_screen_clip.reset();
     if (active().is_screen()) bind_active();
 }
 
@@ -70,27 +110,42 @@ void RenderTargetStack::set_active(std::shared_ptr<RenderTexture> target) {
 
 void RenderTargetStack::bind_active() const {
     const RenderTarget& top = active();
-    glBindFramebuffer(GL_FRAMEBUFFER, top.texture ? top.texture->framebuffer() : 0);
+    GlId screen = m_canvas ? m_canvas->framebuffer() : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, top.texture ? top.texture->framebuffer() : screen);
     glViewport(top.x, top.y, top.width, top.height);
-    // On the screen nothing may reach the bars beside the picture, clears included.
-    if (top.is_screen()) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(top.x, top.y, top.width, top.height);
-    } else {
+    if (!top.is_screen()) {
         glDisable(GL_SCISSOR_TEST);
+        return;
     }
+    // On the screen nothing may reach the bars beside the picture, clears included, nor leave
+    // the clip while one is set.
+    PixelBox box{top.x, top.y, top.x + top.width, top.y + top.height};
+    if (m_screen_clip) {
+        box.x0 = std::max(box.x0, top.x + m_screen_clip->x0);
+        box.y0 = std::max(box.y0, top.y + m_screen_clip->y0);
+        box.x1 = std::min(box.x1, top.x + m_screen_clip->x1);
+        box.y1 = std::min(box.y1, top.y + m_screen_clip->y1);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x0, box.y0, std::max(box.x1 - box.x0, 0), std::max(box.y1 - box.y0, 0));
 }
 
-void RenderTargetStack::clear_window(Color color) const {
-    if (!active().is_screen()) return;
+void RenderTargetStack::clear_window(Color color) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(color.r, color.g, color.b, color.a);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
+    bind_active();
 }
 
-void RenderTargetStack::clear(Color color, bool clear_depth) const {
+void RenderTargetStack::note_drawn() {
+    const RenderTarget& top = active();
+    if (top.texture) top.texture->mark_changed();
+    else ++m_screen_draws;
+}
+
+void RenderTargetStack::clear(Color color, bool clear_depth) {
     glClearColor(color.r, color.g, color.b, color.a);
     GLbitfield mask = GL_COLOR_BUFFER_BIT;
     const RenderTarget& top = active();
@@ -102,6 +157,7 @@ void RenderTargetStack::clear(Color color, bool clear_depth) const {
     // A colour mask left off by earlier drawing would make the clear silently do nothing.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(mask);
+    note_drawn();
 }
 
 Image RenderTargetStack::read_pixels(int x, int y, int width, int height) const {

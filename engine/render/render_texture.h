@@ -11,13 +11,17 @@
 // "the active render target" is always the top of the stack. Owned by the GraphicsDevice.
 // The screen is the game's picture in the window (engine/core/picture.h): while it is active the
 // viewport and the scissor box are the picture, so drawing, clearing and reading never reach
-// the bars beside it; only clear_window() paints those.
+// the bars beside it; only clear_window() paints those. When the screen is drawn into a canvas
+// (a render texture of the picture's size), the canvas is the picture and
+// copy_canvas_to_window() puts it between the bars.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/picture.h"
+#include "engine/render/frame_signature.h"
 #include "engine/render/gl_handles.h"
 #include "engine/render/texture.h"
 
@@ -45,7 +49,8 @@ private:
 // One entry of the target stack: a render texture, or the screen when `texture` is null.
 struct RenderTarget {
     std::shared_ptr<RenderTexture> texture;
-    // The viewport in the framebuffer: the whole texture, or the picture in the window.
+    // The viewport in the framebuffer: the whole texture, or the picture in the window (all of
+    // the canvas, when the screen is drawn into one).
     int x = 0;
     int y = 0;
     int width = 0;
@@ -77,9 +82,15 @@ public:
 
     // Clears the active target's colour (and its depth, when asked and present); on the screen,
     // the picture only.
-    void clear(Color color, bool clear_depth = false) const;
-    // With the screen active: clears the whole window, the bars beside the picture included.
-    void clear_window(Color color) const;
+    void clear(Color color, bool clear_depth = false);
+    // Clears the whole window, the bars beside the picture included, whatever is active (the
+    // window itself, even when the screen is drawn into a canvas); the active target stays bound.
+    void clear_window(Color color);
+    // Every draw and clear says so here: a render texture's contents then have a new version
+    // (Texture::version), and draws into the screen are counted.
+    void note_drawn();
+    // Draws and clears that went into the screen since the stack was made.
+    uint64_t screen_draws() const { return m_screen_draws; }
     // Reads a rectangle of the active target, (x, y) its lower-left texel (of the picture, on
     // the screen).
     Image read_pixels(int x, int y, int width, int height) const;
@@ -87,11 +98,31 @@ public:
     // and nothing is copied); the active target stays bound.
     void copy(const RenderTexture& from, RenderTexture& to) const;
 
+    // With a canvas the screen is drawn into a texture of the picture's size instead of the
+    // window, so that a frame drawn again only in part keeps the rest of the last one;
+    // copy_canvas_to_window() puts it on the window at the picture's place, between the bars
+    // (paint those first with clear_window()). Without (the default), the window itself. A
+    // canvas made anew (on, or at a new picture size) holds nothing.
+    void set_screen_canvas(bool on);
+    bool has_screen_canvas() const { return m_canvas != nullptr; }
+    void copy_canvas_to_window();
+    // Keeps drawing into the screen inside `box` (screen pixels of the picture) until
+    // clear_screen_clip(); the picture's edge holds as well.
+    void set_screen_clip(PixelBox box);
+    void clear_screen_clip();
     // Re-applies the active target's framebuffer and viewport (after foreign GL code ran).
     void bind_active() const;
 
 private:
+    // The screen entry as the picture and the canvas make it.
+    RenderTarget screen_entry() const;
+    void refresh_screen_entries();
+
     std::vector<RenderTarget> m_stack;
+    PictureFrame m_picture;
+    uint64_t m_screen_draws = 0;
+    std::shared_ptr<RenderTexture> m_canvas;
+    std::optional<PixelBox> m_screen_clip;
 };
 
 // Reads a rectangle of whatever framebuffer is bound for reading into an image, bottom row first.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/render/frame_signature.h"
 #include "engine/render/quad_stream.h"
 
 namespace lacq {
@@ -47,11 +48,23 @@ public:
     // Draws what is pending and stays open.
     void flush();
 
+    // While a signature is given, each run is added to it (frame_signature.h) and, unless
+    // `also_draw`, not drawn: the frame is walked exactly as for drawing and nothing reaches
+    // the device. Null: runs are drawn, as without.
+    void set_signature(FrameSignature* signature, bool also_draw = false) {
+        m_signature = signature;
+        m_also_draw = also_draw;
+    }
+    FrameSignature* signature() const { return m_signature; }
+    bool also_draws() const { return m_also_draw; }
+
     // Draw calls issued since construction or the last reset.
     int draw_calls() const { return m_draw_calls; }
     void reset_stats() { m_draw_calls = 0; }
 
 private:
+    PixelBox covered_pixels() const;
+
     GraphicsDevice& m_device;
     std::shared_ptr<Material> m_default_material;
     Mat4 m_view_projection;
@@ -60,6 +73,8 @@ private:
     const Material* m_run_material = nullptr;
     bool m_open = false;
     int m_draw_calls = 0;
+    FrameSignature* m_signature = nullptr;
+    bool m_also_draw = false;
 };
 
 }  // namespace lacq

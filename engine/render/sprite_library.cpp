@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #ifdef __linux__
 #include <sched.h>
@@ -25,6 +26,7 @@
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/workers.h"
 #include "engine/render/image.h"
+#include "engine/render/picture_cache.h"
 #include "engine/render/texture.h"
 
 namespace lacq {
@@ -69,6 +71,7 @@ struct Job {
     std::string path;
     bool svg = true;
     int eighths = kOwnSize;
+    const PictureCache* disk = nullptr;  // where the decoded picture is kept, if anywhere
 };
 
 struct Decoded {
@@ -120,7 +123,11 @@ Decoded decode(const Job& job) {
         return out;
     }
     auto [tw, th] = texels_at(*own, job.eighths);
-    out.image = Image::decode_svg(*bytes, tw, th, &out.error);
+    if (job.disk) out.image = job.disk->find(job.path, *bytes, tw, th);
+    if (!out.image) {
+        out.image = Image::decode_svg(*bytes, tw, th, &out.error);
+        if (out.image && job.disk) job.disk->store(job.path, *bytes, *out.image);
+    }
     if (out.image) out.pixels_per_unit = kPixelsPerUnit * static_cast<float>(out.image->width()) / own->x;
     return out;
 }
@@ -156,6 +163,8 @@ struct SpriteLibrary::State {
     std::unordered_map<std::string, std::shared_ptr<Texture>> failed;    // by name: the placeholder
     int screen_eighths = kOwnSize;
     Observer observer;
+    std::unique_ptr<PictureCache> disk;
+    std::unordered_set<std::string> kept_on_disk;
 
     // --- shared with the workers, under `mutex` ---------------------------------------------
     enum class Stage { Queued, Decoding, Decoded };
@@ -197,6 +206,7 @@ struct SpriteLibrary::State {
         job.svg = fs::is_regular_file(base + ".svg", ec);
         job.path = job.svg ? base + ".svg" : base + ".png";
         job.eighths = job.svg ? eighths : kOwnSize;
+        if (disk && disk->enabled() && kept_on_disk.count(name)) job.disk = disk.get();
         return {key_of(name, job.eighths), std::move(job)};
     }
 
@@ -454,13 +464,29 @@ SpriteLibrary::SpriteLibrary(std::string sprites_folder, Options options) : m_st
 }
 
 SpriteLibrary::~SpriteLibrary() {
+    stop_decoding();
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->main_queue = nullptr;
+    }
+    m_state->workers.reset();
+}
+
+void SpriteLibrary::keep_on_disk(const std::string& folder, const std::vector<std::string>& names) {
+    m_state->disk = std::make_unique<PictureCache>(folder);
+    m_state->kept_on_disk.insert(names.begin(), names.end());
+}
+
+void SpriteLibrary::stop_decoding() {
     {
         std::lock_guard lock(m_state->mutex);
         m_state->stop = true;
-        m_state->main_queue = nullptr;
+        m_state->queue.clear();
+        m_state->held.clear();
+        m_state->due.clear();
     }
-    // What is still queued is not decoded: each task sees the stop and returns.
-    m_state->workers.reset();
+    // What is still queued is not decoded: each task sees the stop and returns, while the
+    // one in hand is finished; the workers are joined when the library goes.
 }
 
 float SpriteLibrary::quantise(float scale) { return static_cast<float>(eighths_of(scale)) / 8.0f; }

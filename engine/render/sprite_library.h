@@ -118,8 +118,16 @@ public:
     size_t cached_count() const;
     int workers() const;
     const std::string& folder() const;
+    // These pictures (the first scene's) are kept decoded in `folder` (picture_cache.h), so a
+    // later launch reads them instead of rasterising them again. Main thread, once, before
+    // they are asked for; an empty folder keeps nothing.
+    void keep_on_disk(const std::string& folder, const std::vector<std::string>& names);
     // Releases every texture (before the GL context goes) and drops the queued pictures.
     void clear();
+    // The game is ending: the threads take no more pictures and end once the one in hand is
+    // decoded, while the rest of the ending goes on. A picture still wanted is decoded where
+    // it is asked for, as without threads.
+    void stop_decoding();
 
     // Watchers for tests and profiling: `decoded` runs on the thread that decoded the picture,
     // `uploaded` on the thread that uploads it, each with the picture's name.

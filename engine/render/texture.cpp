@@ -4,6 +4,14 @@
 #include "engine/render/gl.h"
 
 namespace lacq {
+namespace {
+
+// Textures live on the main thread, as every GL call.
+uint64_t g_last_version = 0;
+
+}  // namespace
+
+void Texture::mark_changed() { m_version = ++g_last_version; }
 
 std::shared_ptr<Texture> Texture::placeholder(const std::string& name) {
     auto texture = std::make_shared<Texture>(Texture::placeholder_image());
@@ -33,7 +41,9 @@ std::shared_ptr<Texture> Texture::pending(int width, int height, std::function<v
 }
 
 Texture::Texture(const Key&, int width, int height)
-    : m_texture(GlTexture::make()), m_width(std::max(width, 0)), m_height(std::max(height, 0)) {}
+    : m_texture(GlTexture::make()), m_width(std::max(width, 0)), m_height(std::max(height, 0)) {
+    mark_changed();
+}
 
 void Texture::fetch_now() const {
     // A copy: the upload it makes clears the member while it runs, and the texture stays
@@ -60,6 +70,7 @@ void Texture::allocate(int width, int height, const void* data) {
     m_width = std::max(width, 0);
     m_height = std::max(height, 0);
     m_allocated = true;
+    mark_changed();
     glBindTexture(GL_TEXTURE_2D, m_texture.id());
     // Rows are tightly packed; the default 4-byte alignment is right for RGBA8 already, but say so.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -79,6 +90,7 @@ void Texture::upload(const Image& image) {
         glBindTexture(GL_TEXTURE_2D, m_texture.id());
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels().data());
         glBindTexture(GL_TEXTURE_2D, 0);
+        mark_changed();
     } else {
         allocate(image.width(), image.height(), image.pixels().data());
     }
@@ -87,6 +99,7 @@ void Texture::upload(const Image& image) {
 
 void Texture::set_filter(FilterMode mode) {
     m_filter = mode;
+    mark_changed();
     GLint filter = mode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     glBindTexture(GL_TEXTURE_2D, m_texture.id());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -96,6 +109,7 @@ void Texture::set_filter(FilterMode mode) {
 
 void Texture::set_wrap(WrapMode mode) {
     m_wrap = mode;
+    mark_changed();
     GLint wrap = mode == WrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
     glBindTexture(GL_TEXTURE_2D, m_texture.id());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

@@ -65,6 +65,14 @@ public:
     void finish_pending() const {
         if (m_fetch) fetch_now();
     }
+    // Changes whenever the contents may have: an upload, a filter or wrap change, a draw into
+    // it as a render target. Versions are never reused, even by another texture, so one names
+    // one texture's contents at one time (a frame's fingerprint uses them: frame_signature.h).
+    uint64_t version() const { return m_version; }
+    // The contents changed outside upload(): the target stack calls it for a draw into a
+    // render texture.
+    void mark_changed();
+
     // True when this texture stands in for something that failed to load.
     bool is_placeholder() const { return m_placeholder; }
     // Where the texture came from (file path), for log lines; may be empty.
@@ -101,6 +109,7 @@ private:
     FilterMode m_filter = FilterMode::Bilinear;
     WrapMode m_wrap = WrapMode::Clamp;
     bool m_placeholder = false;
+    uint64_t m_version = 0;
     std::string m_name;
 };
 

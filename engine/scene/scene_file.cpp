@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -784,27 +785,49 @@ void check_scene(const SceneDocument& scene, const AssetFolders& folders, std::v
     checker.check_all();
 }
 
-std::vector<SceneError> load_scene_file(World& world, const std::string& path, const AssetFolders& folders) {
+namespace {
+
+// A scene file read and checked: what a build of its scene needs of it.
+struct CheckedScene {
+    SceneDocument doc;
     std::vector<SceneError> errors;
-    SceneDocument doc = read_scene_file(path, folders, errors);
-    Checker checker(doc, folders, errors);
+    std::set<std::string> bad;
+    std::vector<std::string> shown_sprites;
+};
+
+std::shared_ptr<const CheckedScene> read_and_check(const std::string& path, const AssetFolders& folders) {
+    auto scene = std::make_shared<CheckedScene>();
+    scene->doc = read_scene_file(path, folders, scene->errors);
+    Checker checker(scene->doc, folders, scene->errors);
     checker.check_all();
-    for (const SceneError& e : errors) log_error("{}", e.line());
+    scene->bad = checker.bad();
+    scene->shown_sprites = checker.shown_sprites();
+    return scene;
+}
+
+std::vector<SceneError> build_checked(World& world, const CheckedScene& scene, const AssetFolders& folders) {
+    for (const SceneError& e : scene.errors) log_error("{}", e.line());
     // The pictures the scene shows go to the decoding threads first, so they are decoded side
     // by side while the build takes them in order; at the scale this screen draws them. Those
     // only hidden objects name are decoded after the scene's first frame (get_later).
     if (auto* library = world.service<SpriteLibrary>()) {
         const Application& app = world.application();
         library->set_screen_size(app.screen_width(), app.screen_height());
-        library->warm_for_screen(checker.shown_sprites());
+        library->warm_for_screen(scene.shown_sprites);
     }
-    Builder builder(world, folders, checker.bad());
+    Builder builder(world, folders, scene.bad);
     world.build([&] {
-        builder.create_all(doc.objects, nullptr);
+        builder.create_all(scene.doc.objects, nullptr);
         builder.apply_all();
         builder.lay_out_canvases();
     });
-    return errors;
+    return scene.errors;
+}
+
+}  // namespace
+
+std::vector<SceneError> load_scene_file(World& world, const std::string& path, const AssetFolders& folders) {
+    return build_checked(world, *read_and_check(path, folders), folders);
 }
 
 std::vector<BuildEntry> read_build_list(const AssetFolders& folders, std::vector<SceneError>& errors) {
@@ -855,7 +878,25 @@ std::vector<std::string> scene_shown_sprite_names(const std::string& path, const
 
 void register_scene_file(World& world, int index, const std::string& name, const std::string& path,
                          const AssetFolders& folders) {
-    world.register_scene(index, name, [path, folders](World& w) { load_scene_file(w, path, folders); });
+    // The file read and checked is kept between loads of the scene (a replay, home then play),
+    // and read again only once the file's time or size changed.
+    struct Kept {
+        std::filesystem::file_time_type time{};
+        uintmax_t size = 0;
+        std::shared_ptr<const CheckedScene> scene;
+    };
+    auto kept = std::make_shared<Kept>();
+    world.register_scene(index, name, [path, folders, kept](World& w) {
+        std::error_code time_error, size_error;
+        auto time = std::filesystem::last_write_time(path, time_error);
+        uintmax_t size = std::filesystem::file_size(path, size_error);
+        if (!kept->scene || time_error || size_error || time != kept->time || size != kept->size) {
+            kept->scene = read_and_check(path, folders);
+            kept->time = time;
+            kept->size = size;
+        }
+        build_checked(w, *kept->scene, folders);
+    });
 }
 
 std::vector<SceneError> register_scene_files(World& world, const AssetFolders& folders) {

@@ -25,14 +25,20 @@ namespace lacq::ui {
 
 UiRenderer::~UiRenderer() = default;
 
-void UiRenderer::render(World& world) {
+void UiRenderer::render_overlay(World& world, bool draw) {
+    const Application& app = world.application();
+    if (!draw) {
+        // Laid out as a drawn frame would be, for whatever reads the layout before the next.
+        for (Canvas* canvas : root_canvases(world))
+            if (canvas->is_overlay()) canvas->fit_to_screen(app.screen_width(), app.screen_height());
+        return;
+    }
     for (auto& [text, cached] : m_texts) cached.seen = false;
     RenderTargetStack& targets = m_render.device().targets();
     targets.push(nullptr);
     SpriteBatch& batch = m_render.batch();
     batch.begin(Mat4::ortho(0, static_cast<float>(targets.screen_width()), 0,
                             static_cast<float>(targets.screen_height())));
-    const Application& app = world.application();
     bool game_frame_done = false;
     for (Canvas* canvas : root_canvases(world)) {
         if (!canvas->is_overlay()) continue;

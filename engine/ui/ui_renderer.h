@@ -1,8 +1,10 @@
 #pragma once
 // Draws the overlay canvases over the screen after the cameras, lowest sort order first, each
 // canvas's graphics in hierarchy order. Texts are rasterised once per change at the size they
-// appear on screen. Before the first platform view (Canvas::platform_view) it tells the
-// renderer that the game's own frame is drawn.
+// appear on screen. It is a frame system so that the render system finds it among the world's
+// systems: it draws when the render system calls it (ScreenOverlay), and on a frame the
+// screen is not drawn it only lays the canvases out. Before the first platform view
+// (Canvas::platform_view) it tells the renderer that the game's own frame is drawn.
 //
 // It also draws pictures of parts of a canvas offscreen (render_offscreen), at a size of their
 // own whatever the window's, for the pictures a game keeps.
@@ -14,11 +16,11 @@
 
 #include "engine/core/frame_system.h"
 #include "engine/core/math.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/text_rasterizer.h"
 
 namespace lacq {
 class Image;
-class RenderSystem;
 class SceneObject;
 class SpriteLibrary;
 class Texture;
@@ -47,12 +49,12 @@ struct OffscreenPicture {
     SpriteLibrary* sprites = nullptr;
 };
 
-class UiRenderer : public FrameSystem {
+class UiRenderer : public FrameSystem, public ScreenOverlay {
 public:
     explicit UiRenderer(RenderSystem& render) : m_render(render) {}
     ~UiRenderer() override;
 
-    void render(World& world) override;
+    void render_overlay(World& world, bool draw) override;
     TextRasterizer& rasterizer() { return m_rasterizer; }
 
     // The picture, opaque, bottom row first; nothing (with a log line) when it cannot be drawn

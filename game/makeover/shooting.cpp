@@ -37,7 +37,8 @@ void shooting::awake() {
 }
 
 void shooting::btn() {
-    // The game's own frame is kept for the routine: the ad views over it are not the game's.
+    // The game's own frame is kept for the routine (the ad views over it are not the game's),
+    // which draws the frame.
     if (auto* render = world().system<RenderSystem>()) render->keep_game_frame();
     start_routine(takeScreenShot());
 }

@@ -27,6 +27,7 @@
 #include "platform/ads/house_full_screen_ad.h"
 #include "platform/ads/primary_ad_network.h"
 #include "platform/ads/secondary_ad_network.h"
+#include "tests/support/frame_keeper.h"
 #include "tests/support/temp_dir.h"
 
 namespace lacq::test {
@@ -61,17 +62,6 @@ struct Recorder {
     }
 };
 
-// Keeps a copy of each frame as rendered (before present, after which it is undefined).
-struct FrameKeeper : FrameSystem {
-    GraphicsDevice* device = nullptr;
-    Image frame;
-    bool keep = false;  // reading every frame back is slow; tests that look at pixels switch it on
-    void end_of_frame(World&) override {
-        if (keep)
-            frame = device->targets().read_pixels(0, 0, device->targets().screen_width(), device->targets().screen_height());
-    }
-};
-
 class AdsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { open_display(kScreenW, kScreenH); }
@@ -99,7 +89,8 @@ protected:
         app.set_data_path(LACQ_SOURCE_ASSETS);
         app.set_persistent_data_path(dir.path().string());
         input.set_picture(PictureFrame::fit(s_width, s_height));
-        keeper.device = &s_display->device();
+        keeper.render = s_render.get();
+        keeper.keep = false;  // tests that look at pixels switch it on
         for (FrameSystem* s : std::vector<FrameSystem*>{&input, &events, s_render.get(), s_ui.get(), &keeper})
             world->add_system(*s);
         world->provide(sprites);
@@ -185,7 +176,7 @@ protected:
     TempDir dir;
     Input input;
     ui::EventSystem events;
-    FrameKeeper keeper;
+    test::FrameKeeper keeper;
     SpriteLibrary sprites{std::string(LACQ_SOURCE_ASSETS) + "/sprites"};
     std::unique_ptr<World> world;
     // Declared after the world, so they go first.

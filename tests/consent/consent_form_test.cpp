@@ -27,6 +27,7 @@
 #include "platform/consent/consent_form.h"
 #include "platform/consent/consent_service.h"
 #include "tests/render/gl_fixture.h"
+#include "tests/support/frame_keeper.h"
 #include "tests/support/temp_dir.h"
 
 namespace lacq::platform {
@@ -53,15 +54,6 @@ std::string read_file(const std::string& path) {
     s << in.rdbuf();
     return s.str();
 }
-
-// Keeps each frame as rendered, before present leaves the back buffer undefined.
-struct FrameKeeper : FrameSystem {
-    GraphicsDevice* device = nullptr;
-    Image frame;
-    void end_of_frame(World&) override {
-        frame = device->targets().read_pixels(0, 0, device->targets().screen_width(), device->targets().screen_height());
-    }
-};
 
 // A 540x960 offscreen screen (the window's default size, half the reference layout) with the
 // engine's input, UI and render systems and the game's sprites, as the game runs them.
@@ -103,7 +95,7 @@ protected:
         input.set_picture(PictureFrame::fit(kWidth, kHeight));
         for (FrameSystem* s : std::initializer_list<FrameSystem*>{&input, &events, s_render.get(), s_ui.get(), &keeper})
             world->add_system(*s);
-        keeper.device = &s_display->device();
+        keeper.render = s_render.get();
         world->provide(*s_sprites);
         settings.privacy_url = "https://lacqueria.example/privacy";
         service = std::make_unique<ConsentService>(*world, settings, [this](const std::string& url) { opened.push_back(url); });
@@ -148,7 +140,7 @@ protected:
     test::TempDir dir;
     Input input;
     ui::EventSystem events;
-    FrameKeeper keeper;
+    test::FrameKeeper keeper;
     std::unique_ptr<World> world;
     std::unique_ptr<ConsentService> service;
     std::vector<std::string> opened;

@@ -5,11 +5,13 @@
 // panel's "Unlock one more" unlocks the next item for a rewarded ad, and nothing without one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/prefs/pref_store.h"
@@ -111,11 +113,18 @@ std::vector<std::string> capture_and_save(Player& p, bool markers, int saves, co
     game.shot(hand_shot);
     game.tap("captureBtn");
     game.wait(1);
+    json note;
     for (int i = 0; i < saves; ++i) {
         game.tap("shareBtn");
-        game.frames(10);
+        // The picture is written on a thread, in the wall clock's time, while headless frames
+        // nobody reads go by in a blink: the next press waits for the save to end.
+        for (int tries = 0; tries < 200; ++tries) {
+            game.frames(10);
+            note = game.find("savenote");
+            if (note["text"] != "Saving...") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
-    json note = game.find("savenote");
     EXPECT_EQ(note["text"], std::string(saves > 1 ? "Already saved" : "Saved") + " to pictures \u203a Lacqueria");
     game.quit();
     return test::listing(p.pictures / "Lacqueria");

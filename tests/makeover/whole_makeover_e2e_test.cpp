@@ -74,8 +74,12 @@ AlbumAnswers in_the_album(const fs::path& data, const std::string& more) {
     const fs::path script = data / "album.jsonl";
     const std::string cells = R"({"cmd":"get","path":"albumCell0","component":"Image","field":"sprite"})" "\n"
                               R"({"cmd":"get","path":"albumCell1","component":"Image","field":"sprite"})" "\n";
+    // The thumbnails are read on a thread, in the wall clock's time, while headless frames
+    // nobody reads go by in a blink: the screenshots (drawn frames) give the thread its time.
+    const std::string shot = R"({"cmd":"screenshot","path":"album.png"})" "\n";
     test::write_text(script, R"({"cmd":"frames","n":5})" "\n" R"({"cmd":"tap","path":"albumbtn"})" "\n"
-                             R"({"cmd":"frames","n":30})" "\n" + cells + more + R"({"cmd":"quit"})" "\n");
+                             R"({"cmd":"frames","n":30})" "\n" + shot + shot + shot + R"({"cmd":"frames","n":5})" "\n" +
+                             cells + more + R"({"cmd":"quit"})" "\n");
     test::ProcessResult r = test::run_game(
         {"--headless", "--scene", "2", "--script", script.string(), "--data-dir", data.string()});
     EXPECT_EQ(r.exit_code, 0) << r.err;

@@ -329,6 +329,31 @@ TEST_F(SceneFileTest, PrefabInstancesTakeTheirOverridesAndReferToTheirOwnParts) 
     EXPECT_EQ(check(bad), (std::vector<std::string>{bad + ": objects/r/overrides/slot9: the prefab has no object at 'slot9'"}));
 }
 
+// A registered scene keeps its file read and checked between loads, and reads it again once
+// the file's time or size changed.
+TEST_F(SceneFileTest, ARegisteredSceneIsReadAgainOnlyWhenItsFileChanged) {
+    std::string path = write("kept.json", R"({"name": "kept", "objects": [{"name": "First"}]})");
+    scene::register_scene_file(world, 7, "kept", path, folders);
+    auto loaded_root = [&] {
+        world.load_scene_now(7);
+        for (SceneObject* o : world.objects())
+            if (!o->parent()) return o->name();
+        return std::string{};
+    };
+    EXPECT_EQ(loaded_root(), "First");
+    // Another text of the same size, the file's time put back: the kept reading is built.
+    auto time = fs::last_write_time(path);
+    write("kept.json", R"({"name": "kept", "objects": [{"name": "Other"}]})");
+    fs::last_write_time(path, time);
+    EXPECT_EQ(loaded_root(), "First");
+    write("kept.json", R"({"name": "kept", "objects": [{"name": "Longer"}]})");
+    EXPECT_EQ(loaded_root(), "Longer") << "a new size";
+    time = fs::last_write_time(path);
+    write("kept.json", R"({"name": "kept", "objects": [{"name": "Latest"}]})");
+    fs::last_write_time(path, time + std::chrono::seconds(2));
+    EXPECT_EQ(loaded_root(), "Latest") << "a new time";
+}
+
 TEST_F(SceneFileTest, TheGameShipsNoBrokenSceneFile) {
     scene::AssetFolders game_folders{LACQ_SOURCE_ASSETS, std::string(LACQ_BUILD_ASSETS) + "/sounds"};
     std::vector<scene::SceneError> errors = scene::check_scene_files(game_folders);

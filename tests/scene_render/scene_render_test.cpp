@@ -16,6 +16,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/display.h"
+#include "engine/render/gl.h"
 #include "engine/render/gl_handles.h"
 #include "engine/render/graphics_device.h"
 #include "engine/render/image.h"
@@ -29,6 +30,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_renderer.h"
 #include "tests/render/gl_fixture.h"
+#include "tests/support/frame_keeper.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,16 +43,6 @@ std::shared_ptr<Texture> solid(Color32 c, int w = 4, int h = 4) {
     return Texture::from_pixels(w, h, px);
 }
 
-// Keeps a copy of each frame as rendered, taken before present (after which the screen's
-// contents are undefined).
-struct FrameKeeper : FrameSystem {
-    GraphicsDevice* device = nullptr;
-    Image frame;
-    void end_of_frame(World&) override {
-        frame = device->targets().read_pixels(0, 0, device->targets().screen_width(), device->targets().screen_height());
-    }
-};
-
 // The game's host on a 64x32 offscreen screen, drawn whole (no 9:16 picture in it), a fresh
 // world per test with a keeper of frames.
 class SceneRenderTest : public test::HostTest {
@@ -58,7 +50,7 @@ protected:
     static void SetUpTestSuite() { open_host(64, 32, {}); }
     void SetUp() override {
         HostTest::SetUp();
-        keeper.device = &device();
+        keeper.render = &render();
         world->add_system(keeper);
         world->application().set_persistent_data_path(dir.path().string());
     }
@@ -74,7 +66,7 @@ protected:
     Color32 screen_pixel(int x, int y) { return keeper.frame.pixel(x, y); }
 
     test::TempDir dir;
-    FrameKeeper keeper;
+    test::FrameKeeper keeper;
 };
 
 // Records, after its camera rendered, which target was active and what colour it held.
@@ -428,35 +420,49 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         keeper.device = &device();
+        keeper.render = &render();
         world->add_system(keeper);
         world->application().set_persistent_data_path(dir.path().string());
     }
-    // The whole window as drawn, bars included, taken before present.
+    void TearDown() override {
+        render().set_screen_frames(ScreenFrames::WhenRead);
+        HostTest::TearDown();
+    }
+    // The whole window as drawn, bars included, taken before present (every frame drawn).
     struct WindowKeeper : FrameSystem {
         GraphicsDevice* device = nullptr;
+        RenderSystem* render = nullptr;
         Image frame;
-        void end_of_frame(World&) override {
-            device->targets().push(nullptr);
-            frame = read_bound_framebuffer(0, 0, 64, 32);
-            device->targets().pop();
-        }
+        void begin_frame(World&) override { render->draw_this_frame(); }
+        void end_of_frame(World&) override { frame = read_window(*device); }
     };
+    // The window's pixels as they stand; the active target stays bound.
+    static Image read_window(GraphicsDevice& device) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        Image window = read_bound_framebuffer(0, 0, display().drawable_width(), display().drawable_height());
+        device.targets().bind_active();
+        return window;
+    }
+    // A red camera under a canvas with a yellow 8x8 square at its top-left corner.
+    void make_scene() {
+        SceneObject& cam = world->create("Cam");
+        Camera& camera = cam.add<Camera>();
+        camera.background_color = {1, 0, 0, 1};  // a camera's clear stays inside the picture
+        camera.orthographic_size = 16;
+        SceneObject& canvas = world->create("Canvas");
+        canvas.add<ui::RectTransform>();
+        canvas.add<ui::Canvas>().reference_resolution = {32, 32};
+        SceneObject& corner = world->create("TopLeft", &canvas);
+        corner.add<ui::RectTransform>().set_fixed({0, 1}, {8, 8}, {}, {0, 1});
+        corner.add<ui::Image>().color = {1, 1, 0, 1};
+    }
     test::TempDir dir;
     WindowKeeper keeper;
 };
 
 TEST_F(PictureInWindowTest, EverythingDrawsInThePictureAndOnlyTheBarsTakeTheLetterboxColour) {
     EXPECT_EQ(world->application().picture(), (PictureFrame{64, 32, 16, 0, 32, 32}));
-    SceneObject& cam = world->create("Cam");
-    Camera& camera = cam.add<Camera>();
-    camera.background_color = {1, 0, 0, 1};  // a camera's clear stays inside the picture
-    camera.orthographic_size = 16;
-    SceneObject& canvas = world->create("Canvas");
-    canvas.add<ui::RectTransform>();
-    canvas.add<ui::Canvas>().reference_resolution = {32, 32};
-    SceneObject& corner = world->create("TopLeft", &canvas);
-    corner.add<ui::RectTransform>().set_fixed({0, 1}, {8, 8}, {}, {0, 1});
-    corner.add<ui::Image>().color = {1, 1, 0, 1};
+    make_scene();
     world->step();
     render().capture_screenshot("picture.png");
     world->step();
@@ -479,6 +485,62 @@ TEST_F(PictureInWindowTest, EverythingDrawsInThePictureAndOnlyTheBarsTakeTheLett
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->pixel(1, 30), yellow);
     EXPECT_EQ(shot->pixel(20, 10), red);
+}
+
+// Drawn only where it changes, the picture goes into a canvas of the picture's size (not the
+// window's), which present copies into the window at the picture's place after painting the
+// bars; reads of the screen read the canvas. A new picture size makes a new canvas.
+TEST_F(PictureInWindowTest, TheCanvasIsThePictureAndGoesBetweenTheBars) {
+    world->remove_system(keeper);  // frames are drawn only when they change
+    render().set_screen_frames(ScreenFrames::WhenChanged);
+    make_scene();
+    world->step();
+    RenderTargetStack& targets = device().targets();
+    ASSERT_TRUE(targets.has_screen_canvas());
+    EXPECT_TRUE(render().screen_drawn());
+    EXPECT_EQ(targets.screen_width(), 32);
+    EXPECT_EQ(targets.screen_height(), 32);
+    world->step();
+    EXPECT_FALSE(render().screen_drawn()) << "a still frame is not drawn again";
+
+    // As present puts the canvas on the window.
+    const Color32 bar = Color32::from(display().letterbox_color());
+    const Color32 red{255, 0, 0, 255}, yellow{255, 255, 0, 255};
+    targets.clear_window(display().letterbox_color());
+    targets.copy_canvas_to_window();
+    Image window = read_window(device());
+    for (int y = 0; y < 32; y += 3) {
+        for (int x : {0, 15, 48, 63}) EXPECT_EQ(window.pixel(x, y), bar) << x << "," << y;
+        EXPECT_EQ(window.pixel(40, y), red) << y;
+    }
+    EXPECT_EQ(window.pixel(17, 30), yellow) << "the canvas's corner is the picture's";
+
+    render().capture_screenshot("canvas.png");
+    world->step();
+    EXPECT_EQ(render().last_screenshot_width(), 32);
+    EXPECT_EQ(render().last_screenshot_height(), 32);
+    std::ifstream file(dir.file("canvas.png"), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::optional<Image> shot = Image::decode(bytes);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->pixel(1, 30), yellow);
+    EXPECT_EQ(shot->pixel(20, 10), red);
+
+    // A taller window: the picture fills it, and the canvas follows, drawn whole at once.
+    display().resize(64, 64);
+    EXPECT_TRUE(display().picture_lost());
+    world->step();
+    EXPECT_TRUE(render().screen_drawn());
+    EXPECT_EQ(targets.screen_width(), 64);
+    EXPECT_EQ(targets.screen_height(), 64);
+    targets.clear_window(display().letterbox_color());
+    targets.copy_canvas_to_window();
+    Image tall = read_window(device());
+    EXPECT_EQ(tall.pixel(0, 0), red) << "no bars left";
+    EXPECT_EQ(tall.pixel(2, 62), yellow);
+    display().resize(64, 32);
+    world->step();
+    EXPECT_EQ(targets.screen_width(), 32);
 }
 
 }  // namespace

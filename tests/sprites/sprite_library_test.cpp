@@ -33,6 +33,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/scenes/types.h"
 #include "tests/render/gl_fixture.h"
+#include "tests/support/frame_keeper.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -42,15 +43,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSprites = std::string(LACQ_SOURCE_ASSETS) + "/sprites";
-
-// Keeps each frame as rendered, read before present.
-struct FrameKeeper : FrameSystem {
-    GraphicsDevice* device = nullptr;
-    Image frame;
-    void end_of_frame(World&) override {
-        frame = device->targets().read_pixels(0, 0, device->targets().screen_width(), device->targets().screen_height());
-    }
-};
 
 // Which threads decoded and uploaded which pictures.
 struct ThreadLog {
@@ -78,7 +70,7 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         game::register_types();
-        keeper.device = &device();
+        keeper.render = &render();
         world->add_system(keeper);
     }
 
@@ -106,7 +98,7 @@ protected:
     }
 
     test::TempDir dir;
-    FrameKeeper keeper;
+    test::FrameKeeper keeper;
 };
 
 TEST_F(SpriteLibraryTest, TheScreenScaleIsTheCanvasScaleRoundedUpToAnEighth) {
@@ -268,6 +260,25 @@ TEST_F(SpriteLibraryTest, AWorkerThatIsLateLeavesThePictureToTheMainThread) {
     EXPECT_EQ(library.in_flight(), 0u);
     EXPECT_EQ(library.upload_ready(), 0u) << "the late result is dropped, not uploaded again";
     EXPECT_EQ(library.get(names[0], 0.5f).texture, sprite.texture);
+}
+
+// Once the game is ending, the queued pictures are dropped and the threads take no more; one
+// still asked for is decoded where it is wanted.
+TEST_F(SpriteLibraryTest, AfterStopDecodingTheThreadsTakeNoMorePictures) {
+    std::vector<std::string> names = copies(12);
+    const std::thread::id main = std::this_thread::get_id();
+    ThreadLog threads;
+    SpriteLibrary library(dir.path().string(), {2, {1080, 1920}});
+    library.set_observer(threads.observer());
+    library.stop_decoding();
+    library.warm(names, 0.5f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(threads.decodes(), 0u) << "nothing decoded on the threads after the stop";
+    Sprite one = library.get(names[3], 0.5f);
+    ASSERT_TRUE(one.texture);
+    EXPECT_FALSE(one.texture->is_placeholder());
+    ASSERT_EQ(threads.decodes(), 1u);
+    EXPECT_EQ(threads.decoded[0].second, main);
 }
 
 // Pictures for later wait out a whole frame after they were asked for: nobody decodes them
