@@ -461,7 +461,9 @@ void GameManager::backPressed() {
             show_all(footerslider, false);
             return;
         }
-    if (pressedCounter == 1) settingBtnPressed();
+    // With nothing else open the key slides the in-game menu in (its home button is the way
+    // out a phone's back key expects), and a second press slides it out again.
+    settingBtnPressed();
 }
 
 void GameManager::welcomepnalok() {

@@ -57,6 +57,10 @@ std::vector<Step> steps_of(const std::vector<Row>& rows) {
     return steps;
 }
 
+// The in-game menu's state: 1 open (its buttons out), 0 closed.
+json menu() { return {{"cmd", "get"}, {"path", "GameManager"}, {"component", "GameManager"}, {"field", "pressedCounter"}}; }
+json menu_is(int counter) { return {{"ok", true}, {"value", counter}}; }
+
 void play(const std::vector<std::string>& args, const std::vector<Step>& steps) {
     std::string input;
     for (const Step& s : steps) input += s.command.dump() + "\n";
@@ -125,9 +129,11 @@ TEST(BackKey, ClosesTheMakeoverScenesPanelsTheCloseUpAndTheMenuTopMostFirst) {
         {{step(tap("footersliderSelection_1")), step(frames(10)), step(find("footerslider1"), shown(true)),
           step(shot("footer_panel"))},
          kEscape, "GameManager", {step(find("footerslider1"), shown(false))}},
+        // With nothing open on the hand the key opens the in-game menu, and closes it again.
         {{step(tap("footersliderSelection_2")), step(frames(10)), step(tap("footersliderSelection_2")),
           step(frames(10)), step(find("footerslider2"), shown(false))},
-         kEscape, "GameManager", {step(find("maincanvas"), shown(true))}},
+         kEscape, "GameManager", {step(frames(30)), step(find("maincanvas"), shown(true)), step(menu(), menu_is(1))}},
+        {{}, kEscape, "GameManager", {step(frames(30)), step(menu(), menu_is(0))}},
         // The close-up goes back to the hand without finishing: the finger still takes a tap.
         {{step(tap("touchingfinger1")), step(frames(10)), step(find("secondCanvas"), shown(true))}, kEscape,
          "GameManager",
@@ -139,12 +145,14 @@ TEST(BackKey, ClosesTheMakeoverScenesPanelsTheCloseUpAndTheMenuTopMostFirst) {
          kEscape, "overlays/applyallconatiner/applyallcard",
          {step(find("applyallconatiner"), shown(false)), step(find("secondCanvas"), shown(true))}},
         {{}, kEscape, "GameManager", {step(find("secondCanvas"), shown(false))}},
-        // The in-game menu slides in again; with nothing open the key does nothing.
+        // The in-game menu, opened by its button, closes; with nothing open the key opens it,
+        // so a phone's back key always leads to its home button.
         {{step(tap("settingBtn")), step(frames(30)), step(shot("menu_out"))}, kEscape, "GameManager",
          {step(frames(30)),
-          step({{"cmd", "get"}, {"path", "GameManager"}, {"component", "GameManager"}, {"field", "pressedCounter"}},
-               {{"ok", true}, {"value", 0}})}},
-        {{}, kEscape, "GameManager", {step(find("maincanvas"), shown(true)), step({{"cmd", "scene"}}, scene(3))}},
+          step(menu(), menu_is(0))}},
+        {{}, kEscape, "GameManager",
+         {step(frames(30)), step(find("maincanvas"), shown(true)), step({{"cmd", "scene"}}, scene(3)),
+          step(menu(), menu_is(1))}},
     };
     play({"--headless", "--drive", "--scene", "3", "--data-dir", dir}, steps_of(rows));
 }
