@@ -125,7 +125,7 @@ public:
     }
 
     // A resolved object description into its desc, checking the keys it may have.
-    ObjectDesc to_spec(const Json& object, const std::string& parent_path) {
+    ObjectDesc to_object_desc(const Json& object, const std::string& parent_path) {
         ObjectDesc desc;
         desc.name = object.contains("name") && object["name"].is_string() ? object["name"].get<std::string>() : "";
         desc.path = parent_path.empty() ? desc.name : parent_path + "/" + desc.name;
@@ -172,7 +172,7 @@ public:
             }
         }
         if (object.contains("children"))
-            for (const Json& child : object["children"]) desc.children.push_back(to_spec(child, desc.path));
+            for (const Json& child : object["children"]) desc.children.push_back(to_object_desc(child, desc.path));
         return desc;
     }
 
@@ -774,7 +774,7 @@ SceneDocument read_scene_file(const std::string& path, const AssetFolders& folde
         place += o.is_object() && o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>()
                                                                               : "[" + std::to_string(i) + "]";
         Json resolved = reader.resolve(o, place, 0);
-        if (!resolved.is_null()) doc.objects.push_back(reader.to_spec(resolved, ""));
+        if (!resolved.is_null()) doc.objects.push_back(reader.to_object_desc(resolved, ""));
     }
     doc.prefab_files = reader.prefab_files();
     return doc;
