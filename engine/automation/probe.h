@@ -46,4 +46,9 @@ public:
     void on_end_drag(const ui::PointerEvent& e) override;
 };
 
+// Enters the probes into the type registry as "ClickProbe" and "DragProbe". The programs that
+// drive scenes (the game, the tests, the benchmarks) call it; the engine's own list leaves
+// them out.
+void register_probes();
+
 }  // namespace lacq::automation
