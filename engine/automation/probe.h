@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "engine/scene/reflect_fwd.h"
-#include "engine/scene/ref.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/ui/pointer_events.h"
 
 namespace lacq::ui {
