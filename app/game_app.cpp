@@ -25,6 +25,7 @@
 #include "app/host.h"
 #include "engine/automation/driver.h"
 #include "engine/automation/prefs_json.h"
+#include "engine/automation/probe.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/display.h"
@@ -62,6 +63,12 @@ void catch_stop_signals() {
 
 // Absolute, so a relative --data-dir names the same folder for every path built from it (the
 // engine joins file names onto it, and a relative capture path would be joined twice).
+// The game's types and the probes that driven and test scenes use.
+void register_scene_types() {
+    game::register_types();
+    automation::register_probes();
+}
+
 std::string data_dir_of(const Options& o) {
     std::string dir = o.data_dir.empty() ? default_data_dir() : o.data_dir;
     std::error_code ec;
@@ -103,7 +110,7 @@ bool make_data_dir(const std::string& dir) {
 // What the first scene shows, to be decoded while the display opens; nothing if that scene is
 // not to be found (the start says so later).
 std::vector<std::string> first_scene_sprites(const Options& options, const HostOptions& host_options) {
-    game::register_types();
+    register_scene_types();
     scene::AssetFolders folders{Host::assets_folder(host_options), Host::sounds_folder(host_options)};
     std::string file = options.scene_file;
     if (file.empty()) {
@@ -157,7 +164,7 @@ int print_prefs(const Options& options) {
 }
 
 int check_scenes(const Options& options) {
-    game::register_types();
+    register_scene_types();
     HostOptions host_options;
     scene::AssetFolders folders{Host::assets_folder(host_options), Host::sounds_folder(host_options)};
     scene::CheckedFiles checked;

@@ -129,7 +129,6 @@ public:
     ui::EventSystem& ui_events() { return *m_ui_events; }
     AudioSystem& audio() { return *m_audio; }
     // Only with graphics.
-    bool has_graphics() const { return m_display != nullptr; }
     Display& display() { return *m_display; }
     RenderSystem& render() { return *m_render; }
     SpriteLibrary& sprites() { return *m_sprites; }

@@ -17,6 +17,7 @@
 #include "app/game_app.h"
 #include "app/host.h"
 #include "engine/automation/driver.h"
+#include "engine/automation/probe.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/display.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     }
     const app::Options& options = *parsed.options;
     game::register_types();
+    automation::register_probes();
 
     app::HostOptions host_options;
     host_options.headless = false;

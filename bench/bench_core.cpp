@@ -36,6 +36,7 @@
 #include <memory>
 
 #include "app/host.h"
+#include "engine/automation/probe.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
@@ -360,6 +361,7 @@ std::string write_makeover_sized_scene_file() {
 
 void BM_LoadMakeoverSizedSceneFile(benchmark::State& state) {
     game::register_types();
+    automation::register_probes();
     std::string path = write_makeover_sized_scene_file();
     scene::AssetFolders folders{app::Host::assets_folder({}), app::Host::sounds_folder({})};
     size_t objects = 0;

@@ -14,7 +14,7 @@
 
 #include "engine/anim/animation_clip.h"
 #include "engine/core/component.h"
-#include "engine/scene/reflect_fwd.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace lacq {
 

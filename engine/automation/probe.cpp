@@ -1,6 +1,7 @@
 #include "engine/automation/probe.h"
 
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/scene/reflect.h"
 #include "engine/ui/text.h"
@@ -31,5 +32,11 @@ void DragProbe::on_drag(const ui::PointerEvent& e) {
 }
 
 void DragProbe::on_end_drag(const ui::PointerEvent&) { log_info("{}: drag ends", log_prefix); }
+
+void register_probes() {
+    TypeRegistry& types = TypeRegistry::global();
+    types.add<ClickProbe>("ClickProbe");
+    types.add<DragProbe>("DragProbe");
+}
 
 }  // namespace lacq::automation

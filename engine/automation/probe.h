@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "engine/scene/reflect_fwd.h"
-#include "engine/scene/ref.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/ui/pointer_events.h"
 
 namespace lacq::ui {
@@ -45,5 +45,10 @@ public:
     void on_drag(const ui::PointerEvent& e) override;
     void on_end_drag(const ui::PointerEvent& e) override;
 };
+
+// Enters the probes into the type registry as "ClickProbe" and "DragProbe". The programs that
+// drive scenes (the game, the tests, the benchmarks) call it; the engine's own list leaves
+// them out.
+void register_probes();
 
 }  // namespace lacq::automation

@@ -11,7 +11,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/scene/reflect_fwd.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace lacq {
 

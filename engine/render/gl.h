@@ -5,10 +5,3 @@
 #include <GLES3/gl3.h>
 
 #include "engine/render/gl_handles.h"
-
-namespace lacq {
-
-// Logs any pending GL error with `where` and returns true if there was one.
-bool gl_check(const char* where);
-
-}  // namespace lacq

@@ -57,11 +57,4 @@ GLenum gl_take_error() {
     return first;
 }
 
-bool gl_check(const char* where) {
-    GLenum error = gl_take_error();
-    if (error == GL_NO_ERROR) return false;
-    log_error("GL error 0x{:04x} in {}", static_cast<unsigned>(error), where);
-    return true;
-}
-
 }  // namespace lacq

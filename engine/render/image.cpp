@@ -132,15 +132,6 @@ void Image::set_pixel(int x, int y, Color32 c) {
     p[3] = c.a;
 }
 
-void Image::flip_rows() {
-    size_t row_bytes = static_cast<size_t>(m_width) * 4;
-    for (int y = 0; y < m_height / 2; ++y) {
-        auto top = m_pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * row_bytes);
-        auto bottom = m_pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(m_height - 1 - y) * row_bytes);
-        std::swap_ranges(top, top + static_cast<ptrdiff_t>(row_bytes), bottom);
-    }
-}
-
 std::optional<Image> Image::decode(std::span<const uint8_t> bytes, std::string* error) {
     if (bytes.empty()) {
         if (error) *error = "no data";

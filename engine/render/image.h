@@ -69,9 +69,6 @@ public:
     // Writes encode_png() to `path`; logs and returns false when that fails.
     bool write_png(const std::string& path) const;
 
-    // The bytes flipped top to bottom (for callers that talk to top-down APIs).
-    void flip_rows();
-
 private:
     int m_width = 0;
     int m_height = 0;

@@ -24,12 +24,6 @@ std::shared_ptr<Texture> Material::texture(const std::string& slot) const {
     return nullptr;
 }
 
-bool Material::has_slot(const std::string& slot) const {
-    for (const Slot& s : m_slots)
-        if (s.name == slot) return true;
-    return false;
-}
-
 void Material::set_float(const std::string& name, float value) {
     for (FloatValue& f : m_floats)
         if (f.name == name) {

@@ -33,7 +33,6 @@ public:
     void set_texture(const std::string& slot, std::shared_ptr<Texture> texture);
     // The texture in a slot, or null when the slot is empty or unknown.
     std::shared_ptr<Texture> texture(const std::string& slot) const;
-    bool has_slot(const std::string& slot) const;
     std::shared_ptr<Texture> main_texture() const { return texture(kMainTex); }
     void set_main_texture(std::shared_ptr<Texture> texture) { set_texture(kMainTex, std::move(texture)); }
 

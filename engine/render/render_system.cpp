@@ -145,7 +145,6 @@ void RenderSystem::render(World& world) {
     // What the screen shows, as far as a fingerprint tells.
     if (sign) std::swap(m_shown, m_now);
     m_shown_known = sign;
-    m_draw_calls_last_frame = m_batch.draw_calls() + device().immediate().draw_calls();
 }
 
 void RenderSystem::render_camera(World& world, Camera& camera, bool draw) {

@@ -108,8 +108,6 @@ public:
     bool screen_drawn() const { return m_screen_drawn; }
     uint64_t frames_drawn() const { return m_frames_drawn; }
 
-    int draw_calls_last_frame() const { return m_draw_calls_last_frame; }
-
     void begin_frame(World& world) override;
     void render(World& world) override;
     void end_of_frame(World& world) override;
@@ -138,7 +136,6 @@ private:
     Image m_game_frame;
     std::string m_last_screenshot;
     int m_last_width = 0, m_last_height = 0;
-    int m_draw_calls_last_frame = 0;
 
     ScreenFrames m_screen_frames;
     bool m_draw_requested = false;

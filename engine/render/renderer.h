@@ -9,8 +9,8 @@
 #include "engine/anim/fadeable.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/render/sprite.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq {
 

@@ -6,7 +6,6 @@
 #include "engine/anim/animation.h"
 #include "engine/anim/tween_animation.h"
 #include "engine/audio/audio_player.h"
-#include "engine/automation/probe.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/reflect.h"
@@ -340,8 +339,6 @@ void register_engine_types() {
     types.add<AudioPlayer>("AudioPlayer");
     types.add<Animation>("Animation");
     types.add<TweenAnimation>("TweenAnimation");
-    types.add<automation::ClickProbe>("ClickProbe");
-    types.add<automation::DragProbe>("DragProbe");
     types.add<SpriteWarmup>("SpriteWarmup");
 }
 

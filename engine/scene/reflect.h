@@ -33,9 +33,9 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/event.h"
 #include "engine/core/math.h"
+#include "engine/core/ref.h"
 #include "engine/core/type_registry.h"
 #include "engine/render/sprite.h"
-#include "engine/scene/ref.h"
 
 namespace lacq {
 class Shader;

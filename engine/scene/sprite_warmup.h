@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/scene/reflect_fwd.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace lacq::scene {
 

@@ -20,7 +20,7 @@
 #include "engine/core/event.h"
 #include "engine/core/component.h"
 #include "engine/core/frame_system.h"
-#include "engine/scene/reflect_fwd.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace lacq::ui {
 

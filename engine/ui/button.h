@@ -4,9 +4,9 @@
 // does nothing. While pressed, its target graphic is tinted darker.
 
 #include "engine/core/event.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/selectable.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::ui {
 

@@ -2,9 +2,9 @@
 // An image widget: a sprite stretched over the element's rectangle (or fitted inside it with
 // its aspect kept).
 
+#include "engine/core/reflect_fwd.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/graphic.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::ui {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/scene/ref.h"
+#include "engine/core/ref.h"
 #include "engine/ui/pointer_events.h"
 
 namespace lacq::ui {

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "engine/core/reflect_fwd.h"
 #include "engine/ui/graphic.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::ui {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/event.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/ui/selectable.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::ui {
 

@@ -33,8 +33,8 @@
 #include "engine/core/application.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
-#include "engine/scene/reflect_fwd.h"
-#include "engine/scene/ref.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 #include "platform/ads/ad_types.h"
 #include "platform/ads/secondary_ad_network.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "engine/scene/reflect_fwd.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace lacq::game {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/reflect_fwd.h"
 #include "platform/remote_config/remote_config.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 

@@ -10,8 +10,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
-#include "engine/scene/reflect_fwd.h"
-#include "engine/scene/ref.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace lacq::game {
 

@@ -26,9 +26,9 @@
 
 #include "engine/core/background_queue.h"
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/render/image.h"
-#include "engine/scene/reflect_fwd.h"
-#include "engine/scene/ref.h"
 #include "game/album/album_store.h"
 
 namespace lacq {

@@ -11,9 +11,9 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/core/scene_object.h"
-#include "engine/scene/ref.h"
-#include "engine/scene/reflect_fwd.h"
 #include "engine/ui/pointer_events.h"
 
 namespace lacq::game {

@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/sprite.h"
-#include "engine/scene/reflect_fwd.h"
-#include "engine/scene/ref.h"
 #include "game/makeover/lock_badges.h"
 
 namespace lacq {

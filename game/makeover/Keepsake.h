@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/render/image.h"
-#include "engine/scene/reflect_fwd.h"
-#include "engine/scene/ref.h"
 #include "game/makeover/lock_badges.h"
 
 namespace lacq::game {

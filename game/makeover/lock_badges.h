@@ -6,8 +6,8 @@
 
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
-#include "engine/scene/ref.h"
 
 namespace lacq {
 class PrefStore;

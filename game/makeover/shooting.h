@@ -12,10 +12,10 @@
 // screen. Main thread only; the routine ends with the object.
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
-#include "engine/scene/reflect_fwd.h"
-#include "engine/scene/ref.h"
 
 namespace lacq::game {
 

@@ -12,7 +12,7 @@
 // Lifetime: the scene's. Main thread only.
 
 #include "engine/core/component.h"
-#include "engine/scene/reflect_fwd.h"
+#include "engine/core/reflect_fwd.h"
 #include "game/makeover/lock_badges.h"
 
 namespace lacq::game {

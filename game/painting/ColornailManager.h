@@ -4,10 +4,10 @@
 // value out of range) a user-interface image; the other two hosts are switched off. See
 // ScratchSetupBase for the rest.
 
+#include "engine/core/reflect_fwd.h"
 #include "game/painting/nailProgress.h"
 #include "game/painting/nailScratch.h"
 #include "game/painting/scratch_setup_base.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 

@@ -2,9 +2,9 @@
 // The erase progress meter of the painting panel's surface,
 // Tintaro. See ProgressMeterBase for the contract.
 
+#include "engine/core/reflect_fwd.h"
 #include "game/painting/Tintaro.h"
 #include "game/painting/progress_meter_base.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/scene/reflect_fwd.h"
-#include "engine/scene/ref.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace lacq {
 class Texture;

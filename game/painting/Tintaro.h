@@ -4,8 +4,8 @@
 // on" hint when a stroke is taken up. The polish colour selection calls CreateRenderTexture
 // for a fresh, unstamped mask at each choice. See ScratchSurfaceBase for the contract.
 
+#include "engine/core/reflect_fwd.h"
 #include "game/painting/scratch_surface_base.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 

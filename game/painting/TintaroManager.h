@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/reflect_fwd.h"
 #include "game/painting/EraseProgress.h"
 #include "game/painting/Tintaro.h"
 #include "game/painting/scratch_setup_base.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 

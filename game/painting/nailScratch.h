@@ -3,8 +3,8 @@
 // touches no hint; its masks are made only on its first frame. See ScratchSurfaceBase for
 // the contract.
 
+#include "engine/core/reflect_fwd.h"
 #include "game/painting/scratch_surface_base.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 

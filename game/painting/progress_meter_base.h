@@ -21,6 +21,7 @@
 #include "engine/core/event.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
+#include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -28,7 +29,6 @@
 #include "engine/render/material.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
-#include "engine/scene/ref.h"
 
 namespace lacq::game {
 

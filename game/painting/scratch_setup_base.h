@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
@@ -22,7 +23,6 @@
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/image.h"
-#include "engine/scene/ref.h"
 
 namespace lacq {
 class Camera;

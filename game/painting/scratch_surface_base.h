@@ -31,8 +31,8 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/picture.h"
-#include "engine/scene/reflect_fwd.h"
-#include "engine/scene/ref.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 #include "game/painting/stroke_history.h"
 
 namespace lacq {

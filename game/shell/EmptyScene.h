@@ -3,8 +3,8 @@
 // Nothing in the game loads it; it stays in the build at index 4.
 
 #include "engine/core/component.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/core/routine.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 

@@ -5,7 +5,7 @@
 // themselves when created.
 
 #include "engine/core/component.h"
-#include "engine/scene/reflect_fwd.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace lacq::game {
 

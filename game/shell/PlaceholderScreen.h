@@ -3,7 +3,7 @@
 // scene at once (the makeover scene's stands in for its home button, back to the menu).
 
 #include "engine/core/component.h"
-#include "engine/scene/reflect_fwd.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace lacq::game {
 

@@ -8,8 +8,8 @@
 // when created.
 
 #include "engine/core/component.h"
-#include "engine/scene/ref.h"
-#include "engine/scene/reflect_fwd.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace lacq::ui {
 class Image;

@@ -3,8 +3,8 @@
 // menu, whatever the time scale was before.
 
 #include "engine/core/component.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/core/routine.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 

@@ -9,7 +9,7 @@
 
 #include "engine/audio/audio_player.h"
 #include "engine/core/component.h"
-#include "engine/scene/reflect_fwd.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace lacq::game {
 

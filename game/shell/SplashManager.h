@@ -6,9 +6,9 @@
 // opens the settings' "links.privacy_policy" in the browser.
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/core/routine.h"
-#include "engine/scene/ref.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 

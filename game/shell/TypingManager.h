@@ -11,9 +11,9 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/core/routine.h"
-#include "engine/scene/reflect_fwd.h"
-#include "engine/scene/ref.h"
 
 namespace lacq::ui {
 class Text;

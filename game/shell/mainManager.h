@@ -7,10 +7,10 @@
 // The menu keeps no state of its own: the mute state lives in the store and on the players.
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect_fwd.h"
 #include "engine/core/routine.h"
 #include "engine/render/sprite.h"
-#include "engine/scene/ref.h"
-#include "engine/scene/reflect_fwd.h"
 
 namespace lacq::game {
 

@@ -4,7 +4,7 @@
 // (-360, 360), so it stays exact for as long as the object spins.
 
 #include "engine/core/component.h"
-#include "engine/scene/reflect_fwd.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace lacq::game {
 

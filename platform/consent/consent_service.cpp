@@ -157,7 +157,6 @@ bool ConsentService::can_request_ads() const {
 
 bool ConsentService::is_form_showing() const { return m_state->form != 0; }
 const ConsentSettings& ConsentService::settings() const { return m_state->settings; }
-const std::string& ConsentService::file_path() const { return m_state->store.path(); }
 
 void ConsentService::request_consent_info_update(const ConsentRequestParameters& request, Completion on_done) {
     bool required = required_for(m_state->settings, request);

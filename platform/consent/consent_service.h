@@ -64,8 +64,6 @@ public:
 
     bool is_form_showing() const;
     const ConsentSettings& settings() const;
-    // The answer's file, or empty when there is no data folder.
-    const std::string& file_path() const;
 
     struct State;
 
