@@ -10,11 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lacq;
-    static const bool ready = [] {
-        fuzz::quiet_environment();
-        return true;
-    }();
-    (void)ready;
+    fuzz::quiet_environment();
     fuzz::clear_scratch();
     if (fuzz::as_text(data, size) == "FIFO") {
         std::string path = fuzz::scratch_dir() + "/consent.json";

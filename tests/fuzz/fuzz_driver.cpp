@@ -17,7 +17,7 @@
 #include "engine/core/world.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/types.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_host.h"
 
 namespace {
 
@@ -71,20 +71,10 @@ void check_answer(const std::string& line, const std::string& answer) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lacq;
     static std::unique_ptr<app::Host> host = [] {
-        fuzz::quiet_environment();
-        game::register_types();
-        app::HostOptions options;
-        options.width = 90;
-        options.height = 160;
-        options.data_dir = fuzz::scratch_dir() + "/data";
-        // Without analytics the crash reporter stays off, and libFuzzer keeps the fatal signals.
-        options.settings_file = fuzz::scratch_dir() + "/settings.json";
-        fuzz::write_scratch("settings.json", R"({"analytics": {"enabled": false}})");
-        app::Host::Created created = app::Host::create(options);
-        if (!created) std::abort();
-        game::register_scenes(created.host->world());
-        created.host->world().load_scene_now(0);
-        return std::move(created.host);
+        std::unique_ptr<app::Host> h = fuzz::open_host();
+        game::register_scenes(h->world());
+        h->world().load_scene_now(0);
+        return h;
     }();
     World& world = host->world();
     automation::Driver driver(world, host->input(), host->ui_events(), host->render());

@@ -5,11 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lacq;
-    static const bool ready = [] {
-        fuzz::quiet_environment();
-        return true;
-    }();
-    (void)ready;
+    fuzz::quiet_environment();
     if (size == 0) return 0;
     std::span<const uint8_t> bytes(data + 1, size - 1);
     std::string error;

@@ -32,11 +32,7 @@ std::string contents(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lacq;
-    static const bool ready = [] {
-        fuzz::quiet_environment();
-        return true;
-    }();
-    (void)ready;
+    fuzz::quiet_environment();
     if (size == 0) return 0;
     fuzz::clear_scratch();
     const std::string bytes(fuzz::as_text(data + 1, size - 1));

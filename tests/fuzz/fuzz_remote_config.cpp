@@ -17,11 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lacq;
-    static const bool ready = [] {
-        fuzz::quiet_environment();
-        return true;
-    }();
-    (void)ready;
+    fuzz::quiet_environment();
     if (size == 0) return 0;
     std::string_view text = fuzz::as_text(data + 1, size - 1);
     if (data[0] % 3 == 2) {

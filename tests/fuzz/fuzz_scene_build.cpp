@@ -6,24 +6,11 @@
 #include "engine/core/world.h"
 #include "engine/scene/scene_file.h"
 #include "game/scenes/types.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lacq;
-    static std::unique_ptr<app::Host> host = [] {
-        fuzz::quiet_environment();
-        game::register_types();
-        app::HostOptions options;
-        options.width = 90;
-        options.height = 160;
-        options.data_dir = fuzz::scratch_dir() + "/data";
-        // Without analytics the crash reporter stays off, and libFuzzer keeps the fatal signals.
-        options.settings_file = fuzz::scratch_dir() + "/settings.json";
-        fuzz::write_scratch("settings.json", R"({"analytics": {"enabled": false}})");
-        app::Host::Created created = app::Host::create(options);
-        if (!created) std::abort();
-        return std::move(created.host);
-    }();
+    static std::unique_ptr<app::Host> host = fuzz::open_host();
     scene::AssetFolders folders{fuzz::assets_dir(), fuzz::sounds_dir()};
     std::string path = fuzz::write_scratch("scene.json", fuzz::as_text(data, size));
     World& world = host->reset_world();

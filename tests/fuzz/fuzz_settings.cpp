@@ -24,11 +24,7 @@ void read_all(const lacq::Settings& settings, const nlohmann::json& schema, cons
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lacq;
-    static const bool ready = [] {
-        fuzz::quiet_environment();
-        return true;
-    }();
-    (void)ready;
+    fuzz::quiet_environment();
     app::HostOptions options;
     options.assets_dir = fuzz::assets_dir();
     options.settings_file = fuzz::write_scratch("settings.json", fuzz::as_text(data, size));

@@ -49,9 +49,13 @@ std::string assets_dir() { return LACQ_SOURCE_ASSETS; }
 std::string sounds_dir() { return std::string(LACQ_BUILD_ASSETS) + "/sounds"; }
 
 void quiet_environment() {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (!std::getenv("LACQ_FUZZ_LOG")) Log::set_stderr_enabled(false);
+    static const bool done = [] {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        if (!std::getenv("LACQ_FUZZ_LOG")) Log::set_stderr_enabled(false);
+        return true;
+    }();
+    (void)done;
 }
 
 }  // namespace lacq::fuzz

@@ -24,7 +24,8 @@ void clear_scratch();
 std::string assets_dir();
 std::string sounds_dir();
 
-// Sets the offscreen video and dummy audio drivers (unless set) and keeps the log off stderr.
+// Sets the offscreen video and dummy audio drivers (unless set) and keeps the log off stderr;
+// the first call does it, so a target calls it at the top of every input.
 void quiet_environment();
 
 inline std::string_view as_text(const uint8_t* data, size_t size) {
