@@ -5,7 +5,7 @@
 # LACQ_BUILD_DIR=DIR builds in DIR instead (the CI builds in build-ci/).
 set -euo pipefail
 cd "$(dirname "$0")"
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 
 dir=${LACQ_BUILD_DIR:-build}
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)

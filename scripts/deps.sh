@@ -14,6 +14,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-dejavu-core
 )
+# The tests (./test.sh passes --tests) also open real windows, on an X server of their own.
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(xvfb libx11-dev)
+fi
 
 # The oldest versions that have what the game uses: package, version, what needs it.
 minimums=(

@@ -4,11 +4,15 @@
 
 namespace lacq {
 
-SharedLibrary::SharedLibrary(const char* name) : m_name(name) {
-    m_handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+SharedLibrary::SharedLibrary(const char* name) : SharedLibrary(name, RTLD_NOW | RTLD_LOCAL) {}
+
+SharedLibrary SharedLibrary::if_loaded(const char* name) { return SharedLibrary(name, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD); }
+
+SharedLibrary::SharedLibrary(const char* name, int mode) : m_name(name) {
+    m_handle = dlopen(name, mode);
     if (!m_handle) {
         const char* why = dlerror();
-        m_error = "cannot load " + m_name + ": " + (why ? why : "unknown error");
+        m_error = (mode & RTLD_NOLOAD ? "not loaded: " : "cannot load ") + m_name + ": " + (why ? why : "unknown error");
     }
 }
 

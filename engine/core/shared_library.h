@@ -14,6 +14,9 @@ class SharedLibrary {
 public:
     // Opens `name` ("libcurl.so.4"); error() says why not.
     explicit SharedLibrary(const char* name);
+    // `name` only if something in the process has loaded it already (SDL opening libGL for
+    // its GLX windows): never brings a library in.
+    static SharedLibrary if_loaded(const char* name);
 
     bool ok() const { return m_error.empty(); }
     const std::string& error() const { return m_error; }
@@ -27,6 +30,7 @@ public:
     }
 
 private:
+    SharedLibrary(const char* name, int mode);
     void* lookup(const char* symbol);
 
     std::string m_name;

@@ -79,6 +79,7 @@ Display::Created Display::create(const DisplayOptions& options) {
 
     if (!options.headless) SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     else SDL_GL_SetSwapInterval(0);
+    if (!options.headless) display->m_part = std::make_unique<PartPresenter>();
 
     display->m_picture_shape = options.picture_shape;
     display->m_letterbox = options.letterbox_color;
@@ -130,6 +131,13 @@ void Display::present() {
     // times measured headless include the drawing. A window's swap paces itself.
     if (m_headless) glFinish();
     m_picture_lost = false;
+    m_back_buffer_shown = false;
+}
+
+void Display::show_part(PixelBox box) {
+    m_part->show(box);
+    m_picture_lost = false;
+    m_back_buffer_shown = true;
 }
 
 void Display::finish_unpresented() {

@@ -12,6 +12,7 @@
 #include "engine/core/math.h"
 #include "engine/core/picture.h"
 #include "engine/render/graphics_device.h"
+#include "engine/render/part_present.h"
 
 struct SDL_Window;
 
@@ -69,6 +70,13 @@ public:
     // Shows the frame; the back buffer is undefined afterwards. Headless, it returns once
     // every command before it has been carried out, so nothing stays queued behind it.
     void present();
+    // A window whose system can show part of the back buffer (engine/render/part_present.h).
+    bool can_show_part() const { return m_part && m_part->available(); }
+    // Shows only `box` of the back buffer (window pixels, GL's origin at the bottom left) and
+    // keeps the back buffer as it is, so that afterwards it holds what the window shows.
+    void show_part(PixelBox box);
+    // The back buffer holds the window's picture: since the last present(), only show_part().
+    bool back_buffer_shown() const { return m_back_buffer_shown; }
     // A frame that is not presented: headless, waits for the commands given so far as
     // present() does, so nothing stays queued; a window sends them on.
     void finish_unpresented();
@@ -100,6 +108,8 @@ private:
     std::unique_ptr<SDL_Window, WindowDeleter> m_window;
     std::unique_ptr<void, ContextDeleter> m_context;
     std::unique_ptr<GraphicsDevice> m_device;
+    std::unique_ptr<PartPresenter> m_part;
+    bool m_back_buffer_shown = false;
     bool m_headless = false;
     bool m_picture_lost = true;
     int m_width = 0;

@@ -46,6 +46,7 @@ private:
 struct PixelBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool empty() const { return x1 <= x0 || y1 <= y0; }
+    long long area() const { return empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
     void unite(const PixelBox& o) {
         if (o.empty()) return;
         if (empty()) {

@@ -133,12 +133,14 @@ void RenderSystem::render(World& world) {
     render_overlays(world, draw || sign);
     m_batch.set_signature(nullptr);
 
+    m_drawn_box = PixelBox{};
     if (sign && !draw) {
         // Only where the parts differ from the picture on the screen.
         PixelBox changed = m_shown_known ? FrameSignature::difference(m_shown, m_now) : m_now.whole();
         if (!changed.empty()) {
             draw_screen_again(world, cameras, changed);
             draw = true;
+            m_drawn_box = changed;
         }
     }
     m_screen_drawn = draw;
@@ -244,13 +246,28 @@ void RenderSystem::end_of_frame(World& world) {
 void RenderSystem::present(World&) {
     if (m_screen_drawn) {
         RenderTargetStack& targets = device().targets();
-        if (targets.has_screen_canvas()) {
-            // The window's buffer holds nothing worth keeping after a swap: bars, then picture.
-            targets.clear_window(m_display.letterbox_color());
-            targets.copy_canvas_to_window();
-        }
-        m_display.present();
         ++m_frames_drawn;
+        if (!targets.has_screen_canvas()) {
+            m_display.present();
+            return;
+        }
+        const PictureFrame& picture = m_display.picture();
+        // A small change is shown by itself where the window can show part of its back buffer;
+        // the back buffer must hold the window's picture for that, which a swap does not leave.
+        bool small = !m_drawn_box.empty() && 4 * m_drawn_box.area() <= static_cast<long long>(picture.width) * picture.height;
+        if (small && m_display.can_show_part() && m_display.back_buffer_shown()) {
+            targets.copy_canvas_to_window(m_drawn_box);
+            m_display.show_part(PixelBox{picture.x + m_drawn_box.x0, picture.y + m_drawn_box.y0,
+                                         picture.x + m_drawn_box.x1, picture.y + m_drawn_box.y1});
+            return;
+        }
+        // Bars, then the whole picture.
+        targets.clear_window(m_display.letterbox_color());
+        targets.copy_canvas_to_window();
+        if (small && m_display.can_show_part())
+            m_display.show_part(PixelBox{0, 0, m_display.drawable_width(), m_display.drawable_height()});
+        else
+            m_display.present();
     } else {
         m_display.finish_unpresented();
     }

@@ -140,6 +140,8 @@ private:
     ScreenFrames m_screen_frames;
     bool m_draw_requested = false;
     bool m_screen_drawn = false;
+    // Where this frame drew the screen again, in the picture; empty when it drew it whole.
+    PixelBox m_drawn_box;
     uint64_t m_frames_drawn = 0;
     // The parts of this frame and of the picture on the screen, when a fingerprint tells it.
     FrameSignature m_now, m_shown;

@@ -60,14 +60,17 @@ void RenderTargetStack::set_screen_canvas(bool on) {
 }
 
 void RenderTargetStack::copy_canvas_to_window() {
-    if (!m_canvas) return;
+    if (m_canvas) copy_canvas_to_window(PixelBox{0, 0, m_canvas->width(), m_canvas->height()});
+}
+
+void RenderTargetStack::copy_canvas_to_window(PixelBox box) {
+    if (!m_canvas || box.empty()) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_canvas->framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // A blit is clipped by the scissor; the bars beside the picture are clear_window()'s.
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, m_canvas->width(), m_canvas->height(), m_picture.x, m_picture.y,
-                      m_picture.x + m_canvas->width(), m_picture.y + m_canvas->height(), GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(box.x0, box.y0, box.x1, box.y1, m_picture.x + box.x0, m_picture.y + box.y0,
+                      m_picture.x + box.x1, m_picture.y + box.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     bind_active();
 }
 

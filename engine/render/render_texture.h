@@ -106,6 +106,8 @@ public:
     void set_screen_canvas(bool on);
     bool has_screen_canvas() const { return m_canvas != nullptr; }
     void copy_canvas_to_window();
+    // Only `box` of the canvas (its pixels, GL's origin), to the same place in the window.
+    void copy_canvas_to_window(PixelBox box);
     // Keeps drawing into the screen inside `box` (screen pixels of the picture) until
     // clear_screen_clip(); the picture's edge holds as well.
     void set_screen_clip(PixelBox box);
