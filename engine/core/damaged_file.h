@@ -1,0 +1,23 @@
+#pragma once
+// Keeping a damaged file out of the way. A store that cannot read its file moves it aside and
+// starts afresh: what was in it is never written over, and can still be looked at.
+
+#include <initializer_list>
+#include <string>
+#include <system_error>
+
+namespace lacq {
+
+struct MovedAside {
+    std::string target;     // where the file went, or was to go
+    std::error_code error;  // why it could not go; the file is then where it was
+    explicit operator bool() const { return !error; }
+};
+
+// Renames `path` to "<path>.damaged-<UTC time, yyyymmdd-hhmmss>", with "-2", "-3", ... after it
+// when that name is taken, so two damaged files in the same second keep both. Once the file has
+// gone, each "<path><suffix>" of `companions` that exists (a database's journal) goes along to
+// "<target><suffix>". Nothing is logged here.
+MovedAside move_damaged_file_aside(const std::string& path, std::initializer_list<const char*> companions = {});
+
+}  // namespace lacq
