@@ -107,19 +107,7 @@ int main() {
                 gl.push_matrix();
                 material->set_pass(0, device.white_texture().get());
                 gl.load_ortho();
-                for (int q = 0; q < 8; ++q) {
-                    gl.begin_quads();
-                    gl.color({1, 1, 1, 0.1f});
-                    gl.tex_coord(0, 0);
-                    gl.vertex(0, 0, 0);
-                    gl.tex_coord(0, 1);
-                    gl.vertex(0, 1, 0);
-                    gl.tex_coord(1, 1);
-                    gl.vertex(1, 1, 0);
-                    gl.tex_coord(1, 0);
-                    gl.vertex(1, 0, 0);
-                    gl.end();
-                }
+                for (int q = 0; q < 8; ++q) gl.draw_unit_quad({1, 1, 1, 0.1f});
                 gl.pop_matrix();
                 display.present();
             },
