@@ -3,6 +3,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "engine/core/log.h"
+
 namespace lacq {
 
 MovedAside move_damaged_file_aside(const std::string& path, std::initializer_list<const char*> companions) {
@@ -22,6 +24,20 @@ MovedAside move_damaged_file_aside(const std::string& path, std::initializer_lis
     for (const char* suffix : companions)
         if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, out.target + suffix, ec);
     return out;
+}
+
+MovedAside move_store_file_aside(std::string& path, const std::string& fault, const DamagedFileWords& words,
+                                 std::initializer_list<const char*> companions) {
+    MovedAside aside = move_damaged_file_aside(path, companions);
+    if (aside) {
+        log_error("{}: '{}' is not {} ({}); moved it aside to '{}'{}", words.owner, path, words.kind, fault,
+                  aside.target, words.then);
+    } else {
+        log_error("{}: '{}' is not {} ({}), and moving it aside to '{}' failed: {}; {}", words.owner, path, words.kind,
+                  fault, aside.target, aside.error.message(), words.otherwise);
+        path.clear();
+    }
+    return aside;
 }
 
 }  // namespace lacq

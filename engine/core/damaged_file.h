@@ -20,4 +20,20 @@ struct MovedAside {
 // "<target><suffix>". Nothing is logged here.
 MovedAside move_damaged_file_aside(const std::string& path, std::initializer_list<const char*> companions = {});
 
+// How a store words the error line about its unreadable file:
+//   "<owner>: '<path>' is not <kind> (<fault>); moved it aside to '<target>'<then>"
+//   "<owner>: '<path>' is not <kind> (<fault>), and moving it aside to '<target>' failed: <reason>; <otherwise>"
+struct DamagedFileWords {
+    const char* owner;      // "prefs"
+    const char* kind;       // "a readable preference store"
+    const char* then;       // after a move: " and starting with empty preferences"
+    const char* otherwise;  // after a failed move: "preferences live in memory only"
+};
+
+// For a store that cannot read its file at `path`: moves it aside (with its `companions`), says
+// so as `words` put it, and when the file could not go empties `path`, so that the store never
+// writes over a file it could not keep.
+MovedAside move_store_file_aside(std::string& path, const std::string& fault, const DamagedFileWords& words,
+                                 std::initializer_list<const char*> companions = {});
+
 }  // namespace lacq

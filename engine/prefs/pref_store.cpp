@@ -259,18 +259,11 @@ bool PrefStore::load(bool* fresh) {
 void PrefStore::move_aside(const std::string& why) {
     m_db.reset();
     // A journal left next to the old file belongs to it; SQLite would replay it into the new one.
-    MovedAside aside = move_damaged_file_aside(m_path, {"-journal", "-wal", "-shm"});
-    if (!aside) {
-        log_error("prefs: '{}' is not a readable preference store ({}), and moving it aside to '{}' "
-                  "failed: {}; preferences live in memory only",
-                  m_path, why, aside.target, aside.error.message());
-        m_path.clear();  // never write over a file we could not keep
-        return;
-    }
-    m_moved_aside = aside.target;
-    log_error("prefs: '{}' is not a readable preference store ({}); moved it aside to '{}' and "
-              "starting with empty preferences",
-              m_path, why, aside.target);
+    MovedAside aside = move_store_file_aside(m_path, why,
+                                             {"prefs", "a readable preference store",
+                                              " and starting with empty preferences", "preferences live in memory only"},
+                                             {"-journal", "-wal", "-shm"});
+    if (aside) m_moved_aside = aside.target;
 }
 
 bool PrefStore::save() {

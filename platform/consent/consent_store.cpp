@@ -105,17 +105,11 @@ bool ConsentStore::save(ConsentAnswer answer) {
 }
 
 void ConsentStore::move_aside(const std::string& why) {
-    MovedAside aside = move_damaged_file_aside(m_path);
-    if (!aside) {
-        log_error("consent: '{}' is not a stored answer ({}), and moving it aside to '{}' failed: {}; the consent "
-                  "status is not yet known and answers last for this launch only",
-                  m_path, why, aside.target, aside.error.message());
-        m_path.clear();  // never write over a file we could not keep
-        return;
-    }
-    m_moved_aside = aside.target;
-    log_error("consent: '{}' is not a stored answer ({}); moved it aside to '{}'; the consent status is not yet known",
-              m_path, why, aside.target);
+    MovedAside aside = move_store_file_aside(
+        m_path, why,
+        {"consent", "a stored answer", "; the consent status is not yet known",
+         "the consent status is not yet known and answers last for this launch only"});
+    if (aside) m_moved_aside = aside.target;
 }
 
 }  // namespace lacq::platform
