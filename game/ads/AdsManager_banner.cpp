@@ -13,15 +13,24 @@ namespace lacq::game {
 using platform::AdError;
 using platform::BannerView;
 
+namespace {
+
+// Takes a view off the screen for good, if there is one.
+void drop(std::unique_ptr<BannerView>& view) {
+    if (view) {
+        view->destroy();
+        view.reset();
+    }
+}
+
+}  // namespace
+
 void AdsManager::RequestBanner() {
     debug("Banner Ad Load Request Enter");
     if (!isPrimaryInitialized || consentWithdrawn || !show_banner_ad) return;
     platform::PrimaryAdNetwork* network = primary();
     if (!network) return;
-    if (bannerView) {
-        bannerView->destroy();
-        bannerView.reset();
-    }
+    drop(bannerView);
     debug("Banner Ad Load Request");
     platform::AdSize size = isUsingAdaptiveBanner
                                 ? network->current_orientation_anchored_adaptive_banner_size(platform::AdSize::kFullWidth)
@@ -39,10 +48,7 @@ void AdsManager::RequestBanner() {
     });
     view.on_load_failed().subscribe([this](const AdError&) {
         debug("Banner Ad Failed To loaded");
-        if (bannerView) {
-            bannerView->destroy();
-            bannerView.reset();
-        }
+        drop(bannerView);
         invoke("RequestBanner", std::max(banner_ad_refresh_rate + banner_ad_retry_delay, kMinimumViewRetryDelay));
     });
     view.on_clicked().subscribe([this] {
@@ -79,10 +85,7 @@ void AdsManager::RequestMREC() {
     if (!show_mrec_ad || consentWithdrawn || !isMrecAllowedToRequestAd) return;
     platform::PrimaryAdNetwork* network = primary();
     if (!network) return;
-    if (bannerMREC) {
-        bannerMREC->destroy();
-        bannerMREC.reset();
-    }
+    drop(bannerMREC);
     isMrecAllowedToRequestAd = false;
     bannerMREC = std::make_unique<BannerView>(*network, primaryMRECId, platform::AdSize::medium_rectangle(),
                                               MRECBannerPosition);
@@ -97,10 +100,7 @@ void AdsManager::RequestMREC() {
         }
     });
     view.on_load_failed().subscribe([this](const AdError&) {
-        if (bannerMREC) {
-            bannerMREC->destroy();
-            bannerMREC.reset();
-        }
+        drop(bannerMREC);
         isMrecAllowedToRequestAd = true;
         invoke("RequestMREC", std::max(mrec_ad_refresh_rate + mrec_ad_retry_delay, kMinimumViewRetryDelay));
         log_info("MREC AD IS FAIL TO LOADED");

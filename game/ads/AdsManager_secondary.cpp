@@ -4,6 +4,21 @@
 #include "game/ads/AdsManager.h"
 
 namespace lacq::game {
+namespace {
+
+// The load of `adUnitId` has answered: its placement is loading no more, and loaded or not.
+void settle_load(AdsManager& ads, const std::string& adUnitId, bool loaded) {
+    if (adUnitId == ads.secondaryInterstitialId) {
+        ads.isSecondaryInterstitialLoaded = loaded;
+        ads.isSecondaryInterstitialLoading = false;
+    }
+    if (adUnitId == ads.secondaryRewardedId) {
+        ads.isSecondaryRewardedLoaded = loaded;
+        ads.isSecondaryRewardedLoading = false;
+    }
+}
+
+}  // namespace
 
 void AdsManager::InitializeSecondaryAds() {
     platform::SecondaryAdNetwork* network = secondary();
@@ -19,42 +34,26 @@ void AdsManager::OnSecondaryInitializationComplete() {
 void AdsManager::OnSecondaryInitializationFailed(platform::SecondaryInitializationError, const std::string&) {}
 
 void AdsManager::LoadSecondaryInterstitial() {
-    if (isSecondaryInterstitialLoading || consentWithdrawn || !show_interstitial_ad) return;
-    platform::SecondaryAdNetwork* network = secondary();
-    if (!network || !network->is_initialized()) return;
-    isSecondaryInterstitialLoading = true;
-    network->load(secondaryInterstitialId, this);
+    load_secondary(secondaryInterstitialId, isSecondaryInterstitialLoading, show_interstitial_ad);
 }
 
 void AdsManager::LoadSecondaryRewarded() {
-    if (isSecondaryRewardedLoading || consentWithdrawn || !show_rewarded_ad) return;
-    platform::SecondaryAdNetwork* network = secondary();
-    if (!network || !network->is_initialized()) return;
-    isSecondaryRewardedLoading = true;
-    network->load(secondaryRewardedId, this);
+    load_secondary(secondaryRewardedId, isSecondaryRewardedLoading, show_rewarded_ad);
 }
 
-void AdsManager::OnSecondaryAdLoaded(const std::string& adUnitId) {
-    if (adUnitId == secondaryInterstitialId) {
-        isSecondaryInterstitialLoaded = true;
-        isSecondaryInterstitialLoading = false;
-    }
-    if (adUnitId == secondaryRewardedId) {
-        isSecondaryRewardedLoaded = true;
-        isSecondaryRewardedLoading = false;
-    }
+void AdsManager::load_secondary(const std::string& placement, bool& loading, bool shown) {
+    if (loading || consentWithdrawn || !shown) return;
+    platform::SecondaryAdNetwork* network = secondary();
+    if (!network || !network->is_initialized()) return;
+    loading = true;
+    network->load(placement, this);
 }
+
+void AdsManager::OnSecondaryAdLoaded(const std::string& adUnitId) { settle_load(*this, adUnitId, true); }
 
 void AdsManager::OnSecondaryAdFailedToLoad(const std::string& adUnitId, platform::SecondaryLoadError,
                                            const std::string&) {
-    if (adUnitId == secondaryInterstitialId) {
-        isSecondaryInterstitialLoaded = false;
-        isSecondaryInterstitialLoading = false;
-    }
-    if (adUnitId == secondaryRewardedId) {
-        isSecondaryRewardedLoaded = false;
-        isSecondaryRewardedLoading = false;
-    }
+    settle_load(*this, adUnitId, false);
 }
 
 void AdsManager::OnSecondaryAdShowStart(const std::string&) {}
