@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/host.h"
+#include "bench/bench_host.h"
 #include "bench/child_process.h"
 #include "engine/automation/screen_rect.h"
 #include "engine/core/world.h"
@@ -69,16 +70,12 @@ std::unique_ptr<app::Host> open_menu(const fs::path& data) {
     options.width = 540;
     options.height = 960;
     options.data_dir = data.string();
-    app::Host::Created created = app::Host::create(options);
-    if (!created) {
-        std::fprintf(stderr, "bench_album: %s\n", created.error.c_str());
-        std::exit(1);
-    }
-    World& world = created.host->world();
+    std::unique_ptr<app::Host> host = bench::open_host("bench_album", options);
+    World& world = host->world();
     game::register_scenes(world);
     world.load_scene_now(game::kMainMenuScene);
     world.run_frames(30);
-    return std::move(created.host);
+    return host;
 }
 
 game::AlbumCanvas& album_of(World& world) {

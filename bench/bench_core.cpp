@@ -36,6 +36,7 @@
 #include <memory>
 
 #include "app/host.h"
+#include "bench/bench_host.h"
 #include "engine/automation/probe.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -72,12 +73,7 @@ double seconds_since(Clock::time_point start) {
 std::unique_ptr<app::Host> engine_host() {
     app::HostOptions options;
     options.graphics = false;
-    app::Host::Created created = app::Host::create(options);
-    if (!created) {
-        std::fprintf(stderr, "bench_core: %s\n", created.error.c_str());
-        std::exit(1);
-    }
-    return std::move(created.host);
+    return bench::open_host("bench_core", options);
 }
 
 class Spinner : public Behaviour {

@@ -38,6 +38,7 @@
 
 #include "app/game_app.h"
 #include "app/host.h"
+#include "bench/bench_host.h"
 #include "bench/child_process.h"
 #include "engine/automation/driver.h"
 #include "engine/core/world.h"
@@ -69,14 +70,7 @@ std::unique_ptr<app::Host> open_host(int width, int height, const fs::path& data
     options.height = height;
     options.data_dir = data.string();
     options.settings_file = settings;
-    app::Host::Created created = app::Host::create(options);
-    if (!created) {
-        std::fprintf(stderr, "bench_makeover: %s\n", created.error.c_str());
-        std::exit(1);
-    }
-    // Every frame drawn, as a window whose picture changes every frame draws it.
-    created.host->render().set_screen_frames(ScreenFrames::Always);
-    return std::move(created.host);
+    return bench::open_drawing_host("bench_makeover", options);
 }
 
 // The median frame time of `frames` frames, in milliseconds.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/host.h"
+#include "bench/bench_host.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/display.h"
@@ -107,20 +108,11 @@ Vec2 stroke_point(int frame) {
 }  // namespace
 
 int main() {
-    app::HostOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    app::Host::Created created = app::Host::create(options);
-    if (!created) {
-        std::fprintf(stderr, "bench_painting: %s\n", created.error.c_str());
-        return 1;
-    }
-    app::Host& host = *created.host;
+    std::unique_ptr<app::Host> owned = bench::open_drawing_host("bench_painting", kWidth, kHeight);
+    app::Host& host = *owned;
     Display& display = host.display();
     GraphicsDevice& device = display.device();
     RenderSystem& render = host.render();
-    // Every frame drawn, as a window whose picture changes every frame draws it.
-    render.set_screen_frames(ScreenFrames::Always);
     Input& input = host.input();
     World& world = host.world();
     test::ScratchDemo demo = test::load_scratch_demo(world);

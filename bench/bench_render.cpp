@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/host.h"
+#include "bench/bench_host.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/display.h"
@@ -61,19 +62,10 @@ std::vector<double> time_frames(Frame frame, GraphicsDevice& device) {
 }  // namespace
 
 int main() {
-    app::HostOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    app::Host::Created created = app::Host::create(options);
-    if (!created) {
-        std::fprintf(stderr, "bench_render: %s\n", created.error.c_str());
-        return 1;
-    }
-    app::Host& host = *created.host;
+    std::unique_ptr<app::Host> owned = bench::open_drawing_host("bench_render", kWidth, kHeight);
+    app::Host& host = *owned;
     Display& display = host.display();
     RenderSystem& render = host.render();
-    // Every frame drawn, as a window whose picture changes every frame draws it.
-    render.set_screen_frames(ScreenFrames::Always);
 
     double busy_ms = 0, bare_ms = 0;
     int busy_calls = 0, bare_calls = 0;
@@ -115,19 +107,7 @@ int main() {
                 gl.push_matrix();
                 material->set_pass(0, device.white_texture().get());
                 gl.load_ortho();
-                for (int q = 0; q < 8; ++q) {
-                    gl.begin_quads();
-                    gl.color({1, 1, 1, 0.1f});
-                    gl.tex_coord(0, 0);
-                    gl.vertex(0, 0, 0);
-                    gl.tex_coord(0, 1);
-                    gl.vertex(0, 1, 0);
-                    gl.tex_coord(1, 1);
-                    gl.vertex(1, 1, 0);
-                    gl.tex_coord(1, 0);
-                    gl.vertex(1, 0, 0);
-                    gl.end();
-                }
+                for (int q = 0; q < 8; ++q) gl.draw_unit_quad({1, 1, 1, 0.1f});
                 gl.pop_matrix();
                 display.present();
             },

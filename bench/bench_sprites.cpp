@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "app/host.h"
+#include "bench/bench_host.h"
 #include "engine/core/world.h"
 #include "engine/render/display.h"
 #include "engine/render/graphics_device.h"
@@ -85,17 +86,8 @@ double mib_of(const std::vector<std::shared_ptr<Texture>>& textures) {
 }  // namespace
 
 int main() {
-    app::HostOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    app::Host::Created created = app::Host::create(options);
-    if (!created) {
-        std::fprintf(stderr, "bench_sprites: %s\n", created.error.c_str());
-        return 1;
-    }
-    app::Host& host = *created.host;
-    // Every frame drawn, as a window whose picture changes every frame draws it.
-    host.render().set_screen_frames(ScreenFrames::Always);
+    std::unique_ptr<app::Host> owned = bench::open_drawing_host("bench_sprites", kWidth, kHeight);
+    app::Host& host = *owned;
     GraphicsDevice& device = host.display().device();
     game::register_types();
 

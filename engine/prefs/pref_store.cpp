@@ -8,11 +8,11 @@
 #include <limits>
 #include <optional>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/damaged_file.h"
 #include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "engine/prefs/sqlite_database.h"
@@ -31,15 +31,6 @@ const char* type_name(const PrefStore::Value& v) {
     case 1: return "float";
     default: return "string";
     }
-}
-
-std::string timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
 }
 
 int query_int(SqliteDatabase& db, const std::string& sql, int* rc_out) {
@@ -267,26 +258,12 @@ bool PrefStore::load(bool* fresh) {
 
 void PrefStore::move_aside(const std::string& why) {
     m_db.reset();
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::string base = m_path + ".damaged-" + timestamp();
-    std::string target = base;
-    for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
-    fs::rename(m_path, target, ec);
-    if (ec) {
-        log_error("prefs: '{}' is not a readable preference store ({}), and moving it aside to '{}' "
-                  "failed: {}; preferences live in memory only",
-                  m_path, why, target, ec.message());
-        m_path.clear();  // never write over a file we could not keep
-        return;
-    }
     // A journal left next to the old file belongs to it; SQLite would replay it into the new one.
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        if (fs::exists(m_path + suffix, ec)) fs::rename(m_path + suffix, target + suffix, ec);
-    m_moved_aside = target;
-    log_error("prefs: '{}' is not a readable preference store ({}); moved it aside to '{}' and "
-              "starting with empty preferences",
-              m_path, why, target);
+    MovedAside aside = move_store_file_aside(m_path, why,
+                                             {"prefs", "a readable preference store",
+                                              " and starting with empty preferences", "preferences live in memory only"},
+                                             {"-journal", "-wal", "-shm"});
+    if (aside) m_moved_aside = aside.target;
 }
 
 bool PrefStore::save() {

@@ -1,5 +1,7 @@
 #include "engine/render/immediate.h"
 
+#include <utility>
+
 #include "engine/core/log.h"
 #include "engine/render/gl.h"
 #include "engine/render/image.h"
@@ -64,6 +66,16 @@ void Immediate::end() {
     if (shader->mvp_location() >= 0) glUniformMatrix4fv(shader->mvp_location(), 1, GL_FALSE, mvp.m.data());
     m_draw_calls += m_stream.draw(m_vertices);
     m_vertices.clear();
+}
+
+void Immediate::draw_unit_quad(Color c) {
+    begin_quads();
+    color(c);
+    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}}) {
+        tex_coord(x, y);
+        vertex(x, y, 0);
+    }
+    end();
 }
 
 }  // namespace lacq

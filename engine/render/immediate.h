@@ -45,6 +45,10 @@ public:
     void vertex(float x, float y, float z);
     void vertex(Vec3 p) { vertex(p.x, p.y, p.z); }
     void end();
+    // One list of its own holding the unit square (0, 0)-(1, 1) in `c`, each corner's texture
+    // coordinate equal to its position: under load_ortho, the whole active target, texture and
+    // all. Drawn as end() draws.
+    void draw_unit_quad(Color c);
 
     // Draw calls issued since start or the last reset.
     int draw_calls() const { return m_draw_calls; }

@@ -234,6 +234,9 @@ private:
     void OnAppStateChanged(platform::AppState state);
     void LoadSecondaryInterstitial();
     void LoadSecondaryRewarded();
+    // Asks the secondary network for `placement` unless it is `loading` already, consent was
+    // withdrawn or the remote switch `shown` is off.
+    void load_secondary(const std::string& placement, bool& loading, bool shown);
 
     Routine ShowingInterstitial();
     Routine PermitAppOpenAdShow();

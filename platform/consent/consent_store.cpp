@@ -6,13 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/damaged_file.h"
 #include "engine/core/file_read.h"
 #include "engine/core/json_text.h"
 #include "engine/core/log.h"
@@ -106,22 +105,11 @@ bool ConsentStore::save(ConsentAnswer answer) {
 }
 
 void ConsentStore::move_aside(const std::string& why) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::string base = m_path + ".damaged-" + utc_time("%Y%m%d-%H%M%S");
-    std::string target = base;
-    for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
-    fs::rename(m_path, target, ec);
-    if (ec) {
-        log_error("consent: '{}' is not a stored answer ({}), and moving it aside to '{}' failed: {}; the consent "
-                  "status is not yet known and answers last for this launch only",
-                  m_path, why, target, ec.message());
-        m_path.clear();  // never write over a file we could not keep
-        return;
-    }
-    m_moved_aside = target;
-    log_error("consent: '{}' is not a stored answer ({}); moved it aside to '{}'; the consent status is not yet known",
-              m_path, why, target);
+    MovedAside aside = move_store_file_aside(
+        m_path, why,
+        {"consent", "a stored answer", "; the consent status is not yet known",
+         "the consent status is not yet known and answers last for this launch only"});
+    if (aside) m_moved_aside = aside.target;
 }
 
 }  // namespace lacq::platform

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -13,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/damaged_file.h"
 #include "engine/core/file_read.h"
 #include "engine/core/json_text.h"
 #include "engine/core/log.h"
@@ -78,19 +78,13 @@ bool read_field(const nlohmann::json& j, const char* name, T* out) {
 }
 
 void move_aside(const std::string& path, const std::string& why) {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    std::string aside = path + ".damaged-" + stamp;
-    std::error_code ec;
-    std::filesystem::rename(path, aside, ec);
-    if (ec)
+    MovedAside aside = move_damaged_file_aside(path);
+    if (!aside)
         log_error("remote config: the state file '{}' is damaged ({}) and could not be moved aside: {}; starting empty",
-                  path, why, ec.message());
+                  path, why, aside.error.message());
     else
-        log_error("remote config: the state file '{}' is damaged ({}); moved to '{}', starting empty", path, why, aside);
+        log_error("remote config: the state file '{}' is damaged ({}); moved to '{}', starting empty", path, why,
+                  aside.target);
 }
 
 }  // namespace

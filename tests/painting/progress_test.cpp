@@ -198,17 +198,7 @@ protected:
         gl.push_matrix();
         progress.set_pass(0);
         gl.load_ortho();
-        gl.begin_quads();
-        gl.color(Color::white());
-        gl.tex_coord(0, 0, 0);
-        gl.vertex(0, 0, 0);
-        gl.tex_coord(0, 1, 0);
-        gl.vertex(0, 1, 0);
-        gl.tex_coord(1, 1, 0);
-        gl.vertex(1, 1, 0);
-        gl.tex_coord(1, 0, 0);
-        gl.vertex(1, 0, 0);
-        gl.end();
+        gl.draw_unit_quad(Color::white());
         gl.pop_matrix();
         int red = device().targets().read_pixels(0, 0, 1, 1).pixel(0, 0).r;
         device().targets().pop();

@@ -44,17 +44,7 @@ protected:
         gl.push_matrix();
         EXPECT_EQ(material.set_pass(0), expect_pass);
         gl.load_ortho();
-        gl.begin_quads();
-        gl.color(Color::white());
-        gl.tex_coord(0, 0);
-        gl.vertex(0, 0, 0);
-        gl.tex_coord(0, 1);
-        gl.vertex(0, 1, 0);
-        gl.tex_coord(1, 1);
-        gl.vertex(1, 1, 0);
-        gl.tex_coord(1, 0);
-        gl.vertex(1, 0, 0);
-        gl.end();
+        gl.draw_unit_quad(Color::white());
         gl.pop_matrix();
         return read_active();
     }

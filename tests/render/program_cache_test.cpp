@@ -64,14 +64,7 @@ protected:
         gl.push_matrix();
         EXPECT_TRUE(material.set_pass(0));
         gl.load_ortho();
-        gl.begin_quads();
-        gl.color(Color{0.5f, 0.5f, 0.5f, 1});
-        const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-        for (const auto& [x, y] : corners) {
-            gl.tex_coord(x, y);
-            gl.vertex(x, y, 0);
-        }
-        gl.end();
+        gl.draw_unit_quad(Color{0.5f, 0.5f, 0.5f, 1});
         gl.pop_matrix();
         Image seen = device.targets().read_pixels(0, 0, 4, 1);
         device.targets().pop();
