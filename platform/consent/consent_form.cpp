@@ -83,9 +83,11 @@ ConsentForm& ConsentForm::create(World& world, ConsentFormActions actions) {
     canvas.platform_view = true;  // the consent service's own view over the game
     world.keep_alive(root);
     ConsentForm& form = root.add<ConsentForm>();
-    // The form wants an answer: the back key does nothing while it is up, nor behind it.
-    root.add<ui::BackKey>();
+    // Nothing behind the form takes the back key. A form that wants an answer swallows it; one
+    // the player opened to look at their answer again closes, keeping it.
+    ui::BackKey& back = root.add<ui::BackKey>();
     form.m_actions = std::move(actions);
+    if (form.m_actions.keep) back.on_back().subscribe(form, [&form] { form.answer(form.m_actions.keep); });
 
     // Covers the whole screen, whatever its shape, and takes every tap the card does not.
     SceneObject& dim = world.create("ConsentDim", &root);

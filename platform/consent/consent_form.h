@@ -20,6 +20,9 @@ struct ConsentFormActions {
     std::function<void()> refuse;
     std::function<void()> open_privacy;  // the form stays open
     std::function<void()> closed;        // destroyed without an answer
+    // The back key: the form closes and the answer stays as it was. Without it the back key
+    // does nothing while the form is up, for a form that must be answered.
+    std::function<void()> keep;
 };
 
 class ConsentForm : public Behaviour {

@@ -97,8 +97,9 @@ void take_answer(const std::weak_ptr<State>& weak, ConsentAnswer answer) {
     finish_form(*s, std::nullopt);
 }
 
-// Puts the form on screen; its answer goes through take_answer, then `on_dismissed`.
-void show_form(const std::shared_ptr<State>& state, Completion on_dismissed) {
+// Puts the form on screen; its answer goes through take_answer, then `on_dismissed`. With
+// `may_keep` the back key closes it and `on_dismissed` hears of no error, the answer unchanged.
+void show_form(const std::shared_ptr<State>& state, Completion on_dismissed, bool may_keep = false) {
     State& s = *state;
     if (!s.world.system<ui::EventSystem>() || !s.world.system<ui::UiRenderer>()) {
         log_error("consent: the consent form is needed, but there is no user interface to show it on");
@@ -122,6 +123,16 @@ void show_form(const std::shared_ptr<State>& state, Completion on_dismissed) {
         log_warning("consent: the consent form went away without an answer");
         finish_form(*st, error(ConsentErrorCode::FormClosed, "the consent form was closed without an answer"));
     };
+    if (may_keep)
+        actions.keep = [weak] {
+            auto st = weak.lock();
+            if (!st || st->form == 0) return;
+            log_info("consent: the player closed the privacy choice; the answer stays ({})",
+                     consent_status_name(st->status));
+            if (auto* o = st->world.get(st->form))
+                if (auto* form = o->get<ConsentForm>()) form->close();
+            finish_form(*st, std::nullopt);
+        };
     s.form_done = std::move(on_dismissed);
     s.form = ConsentForm::create(s.world, std::move(actions)).object().id();
 }
@@ -195,7 +206,8 @@ void ConsentService::show_privacy_options_form(Completion on_dismissed) {
         return;
     }
     log_info("consent: the player opened the privacy choice (status {})", consent_status_name(s.status));
-    show_form(m_state, std::move(on_dismissed));
+    // An answer given before may simply stand: the back key closes the form and keeps it.
+    show_form(m_state, std::move(on_dismissed), s.answer != ConsentAnswer::None);
 }
 
 }  // namespace lacq::platform

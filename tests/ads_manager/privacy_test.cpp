@@ -95,5 +95,35 @@ TEST_F(PrivacyTest, ConsentingFromThePrivacyChoiceStartsTheNetworksAtOnce) {
     EXPECT_EQ(stored_answer(), "consent");
 }
 
+// The form the player opened only to look at their answer closes with the back key and keeps the
+// answer; the first launch's form wants an answer, so there the key does nothing.
+TEST_F(PrivacyTest, TheBackKeyClosesTheReopenedFormKeepingTheAnswerButNotTheFirstOne) {
+    launch({}, Consent::Required);
+    ASSERT_TRUE(run_until([&] { return world().find("ConsentForm") != nullptr; }));
+    host->input().back_key_down();
+    frames(3);
+    ASSERT_NE(world().find("ConsentForm"), nullptr) << "the first form waits for its answer";
+    tap("ConsentForm/ConsentCard/consentAccept");
+    ASSERT_TRUE(run_until([&] { return ads->isPrimaryInitialized; }));
+    ads->ShowBanner();
+    ASSERT_TRUE(run_until([&] { return banner_drawn(); }));
+
+    ads->PrivacyOptions();
+    frames(2);
+    ASSERT_NE(world().find("ConsentForm"), nullptr);
+    host->input().back_key_down();
+    frames(3);
+    EXPECT_EQ(world().find("ConsentForm"), nullptr) << "the back key closes the privacy choice";
+    EXPECT_EQ(stored_answer(), "consent");
+    EXPECT_FALSE(ads->consentWithdrawn);
+    run_for(1);
+    EXPECT_TRUE(banner_drawn()) << "the ads go on as they were";
+
+    // And it can be opened again.
+    ads->PrivacyOptions();
+    frames(2);
+    EXPECT_NE(world().find("ConsentForm"), nullptr);
+}
+
 }  // namespace
 }  // namespace lacq::test
