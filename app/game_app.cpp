@@ -120,7 +120,8 @@ std::vector<std::string> first_scene_sprites(const Options& options, const HostO
     }
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return {};
-    return scene::scene_shown_sprite_names(file, folders);
+    // Read and checked once: the scene's first load builds from this reading.
+    return scene::read_scene_file_ahead(file, folders);
 }
 
 // The driver owns the loop: one answer line for each command line, frames only as the

@@ -64,12 +64,24 @@ inline ChildRun run_child(const std::vector<std::string>& args, bool read_stderr
     return r;
 }
 
-// Cores 0 and 1, as the machines the goals are set for; children inherit it.
+// Two cores, as the machines the goals are set for; children inherit it. The first two of the
+// cores this process was started on: unrestricted, that is cores 0 and 1; started under
+// `taskset -c 2,3` (a shared machine handing each benchmark its own pair), it is that pair.
 inline void pin_to_two_cores() {
+    cpu_set_t started{};
+    if (sched_getaffinity(0, sizeof started, &started) != 0) {
+        CPU_ZERO(&started);
+        CPU_SET(0, &started);
+        CPU_SET(1, &started);
+    }
     cpu_set_t cores;
     CPU_ZERO(&cores);
-    CPU_SET(0, &cores);
-    CPU_SET(1, &cores);
+    int taken = 0;
+    for (int core = 0; core < CPU_SETSIZE && taken < 2; ++core)
+        if (CPU_ISSET(core, &started)) {
+            CPU_SET(core, &cores);
+            ++taken;
+        }
     sched_setaffinity(0, sizeof cores, &cores);
 }
 

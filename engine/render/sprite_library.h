@@ -17,8 +17,8 @@
 // decoded picture is uploaded on the main thread,
 // by the next frame's main-thread queue (attach_main_thread) or by the get() that needs it,
 // whichever comes first. A get() of a picture still queued decodes it at once, one being
-// decoded is waited for (ten seconds at most, then decoded here). The threads are Workers
-// (engine/core/workers.h). With no workers (a platform without threads, or none would start)
+// decoded is waited for (ten seconds at most, then decoded here). The queue, its threads and
+// those waits are the decoding pool's (decoding_pool.h, over engine/core/workers.h). With no workers (a platform without threads, or none would start)
 // the same calls work: the main-thread queue decodes a few warmed pictures each frame, and
 // get() decodes what it needs.
 //

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -111,25 +112,66 @@ std::vector<std::string> scene_shown_sprite_names(const std::string& path, const
     return sprites_of(path, folders).second;
 }
 
+namespace {
+
+// A file read and checked, with the file's time and size then: it stands for the file until
+// either changes.
+struct Kept {
+    std::filesystem::file_time_type time{};
+    uintmax_t size = 0;
+    std::shared_ptr<const CheckedScene> scene;
+};
+
+// Whether `kept` still stands for the file at `path` (false when either cannot be read).
+bool still_current(const Kept& kept, const std::string& path) {
+    std::error_code time_error, size_error;
+    auto time = std::filesystem::last_write_time(path, time_error);
+    uintmax_t size = std::filesystem::file_size(path, size_error);
+    return kept.scene && !time_error && !size_error && time == kept.time && size == kept.size;
+}
+
+Kept read_kept(const std::string& path, const AssetFolders& folders) {
+    Kept kept;
+    std::error_code ec;
+    // Taken before the read, so a change made while it reads shows as a change at the next load.
+    kept.time = std::filesystem::last_write_time(path, ec);
+    kept.size = std::filesystem::file_size(path, ec);
+    kept.scene = read_and_check(path, folders);
+    return kept;
+}
+
+// Scenes read ahead of their first load, by file and folders; that load takes its own.
+std::string ahead_key(const std::string& path, const AssetFolders& folders) {
+    return path + '\n' + folders.assets + '\n' + folders.sounds;
+}
+std::mutex g_ahead_mutex;
+std::map<std::string, Kept> g_read_ahead;
+
+}  // namespace
+
+std::vector<std::string> read_scene_file_ahead(const std::string& path, const AssetFolders& folders) {
+    Kept kept = read_kept(path, folders);
+    std::vector<std::string> shown = kept.scene->shown_sprites;
+    std::lock_guard lock(g_ahead_mutex);
+    g_read_ahead[ahead_key(path, folders)] = std::move(kept);
+    return shown;
+}
+
 void register_scene_file(World& world, int index, const std::string& name, const std::string& path,
                          const AssetFolders& folders) {
     // The file read and checked is kept between loads of the scene (a replay, home then play),
-    // and read again only once the file's time or size changed.
-    struct Kept {
-        std::filesystem::file_time_type time{};
-        uintmax_t size = 0;
-        std::shared_ptr<const CheckedScene> scene;
-    };
+    // and read again only once the file's time or size changed. The first load takes the
+    // reading done ahead of it, if there was one.
     auto kept = std::make_shared<Kept>();
     world.register_scene(index, name, [path, folders, kept](World& w) {
-        std::error_code time_error, size_error;
-        auto time = std::filesystem::last_write_time(path, time_error);
-        uintmax_t size = std::filesystem::file_size(path, size_error);
-        if (!kept->scene || time_error || size_error || time != kept->time || size != kept->size) {
-            kept->scene = read_and_check(path, folders);
-            kept->time = time;
-            kept->size = size;
+        if (!kept->scene) {
+            std::lock_guard lock(g_ahead_mutex);
+            if (auto ahead = g_read_ahead.find(ahead_key(path, folders)); ahead != g_read_ahead.end()) {
+                *kept = std::move(ahead->second);
+                g_read_ahead.erase(ahead);
+            }
         }
+        if (!still_current(*kept, path)) *kept = read_kept(path, folders);
         build_checked(w, *kept->scene, folders);
     });
 }

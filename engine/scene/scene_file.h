@@ -89,6 +89,13 @@ std::vector<std::string> scene_sprite_names(const std::string& path, const Asset
 // show, and all its load waits for (the rest come after that frame).
 std::vector<std::string> scene_shown_sprite_names(const std::string& path, const AssetFolders& folders);
 
+// Reads and checks a scene file ahead of its first load and returns what
+// scene_shown_sprite_names() does: the start reads the first scene so, to hand its pictures to
+// the decoding threads before the display opens. The first load of that file registered with
+// the same folders builds from this reading instead of reading the file again (unless the file
+// changed since). Faults are reported by that load, as always.
+std::vector<std::string> read_scene_file_ahead(const std::string& path, const AssetFolders& folders);
+
 // The scenes of build.json: index, name and file.
 struct BuildEntry {
     int index = -1;

@@ -354,6 +354,34 @@ TEST_F(SceneFileTest, ARegisteredSceneIsReadAgainOnlyWhenItsFileChanged) {
     EXPECT_EQ(loaded_root(), "Latest") << "a new time";
 }
 
+// The start reads its first scene ahead, for the pictures it shows; that scene's first load
+// builds from the reading, unless the file changed since.
+TEST_F(SceneFileTest, AReadingAheadIsWhatTheFirstLoadBuildsUntilTheFileChanges) {
+    auto loaded_root = [&](int index) {
+        world.load_scene_now(index);
+        for (SceneObject* o : world.objects())
+            if (!o->parent()) return o->name();
+        return std::string{};
+    };
+    std::string path = write("ahead.json", R"({"objects": [{"name": "Early", "components": [{"type": "Image", "sprite": "ui/lock"}]}]})");
+    EXPECT_EQ(scene::read_scene_file_ahead(path, folders), scene::scene_shown_sprite_names(path, folders));
+    // The same size and time, another text: what was read ahead is built.
+    auto time = fs::last_write_time(path);
+    write("ahead.json", R"({"objects": [{"name": "Later", "components": [{"type": "Image", "sprite": "ui/lock"}]}]})");
+    fs::last_write_time(path, time);
+    scene::register_scene_file(world, 8, "ahead", path, folders);
+    EXPECT_EQ(loaded_root(8), "Early");
+
+    // Read ahead, then changed before its load: the file as it is now.
+    std::string changed = write("changed.json", R"({"objects": [{"name": "Before"}]})");
+    scene::read_scene_file_ahead(changed, folders);
+    time = fs::last_write_time(changed);
+    write("changed.json", R"({"objects": [{"name": "Afterw"}]})");
+    fs::last_write_time(changed, time + std::chrono::seconds(2));
+    scene::register_scene_file(world, 9, "changed", changed, folders);
+    EXPECT_EQ(loaded_root(9), "Afterw");
+}
+
 TEST_F(SceneFileTest, TheGameShipsNoBrokenSceneFile) {
     scene::AssetFolders game_folders{LACQ_SOURCE_ASSETS, std::string(LACQ_BUILD_ASSETS) + "/sounds"};
     std::vector<scene::SceneError> errors = scene::check_scene_files(game_folders);
