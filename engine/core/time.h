@@ -3,6 +3,12 @@
 // the scale. A virtual clock steps a fixed 1/60 s every frame, so headless runs are fast and
 // give the same answers every time; a real clock follows the wall clock and clamps long
 // frames, so a stall (a breakpoint, a window drag) does not jump the game ahead.
+//
+// A test may lengthen the virtual clock's step to cross a long wait in few frames (see
+// tests/support/coarse_steps.h). The step is held to kMaxDelta, the longest frame a real clock
+// gives, so the game meets no frame it could not meet in play: every routine, delayed call and
+// timer due within a long frame runs in that frame, and whatever counts time by the frame's
+// delta sees the whole of it.
 
 #include <chrono>
 #include <cstdint>
@@ -21,6 +27,11 @@ public:
     void begin_frame();
 
     Clock clock() const { return m_clock; }
+    // Seconds a frame of the virtual clock covers: kVirtualStep unless set, held to
+    // [kVirtualStep, kMaxDelta] (a number that is not one gives kVirtualStep). The real clock
+    // ignores it.
+    double virtual_step() const { return m_virtual_step; }
+    void set_virtual_step(double seconds);
     // Seconds of game time the current frame covers (scaled).
     float delta_time() const { return static_cast<float>(m_delta * m_time_scale); }
     float unscaled_delta_time() const { return static_cast<float>(m_delta); }
@@ -36,6 +47,7 @@ public:
 
 private:
     Clock m_clock;
+    double m_virtual_step = kVirtualStep;
     double m_delta = 0;
     double m_time = 0;
     double m_real_time = 0;

@@ -7,6 +7,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "tests/ads/ads_fixture.h"
+#include "tests/support/coarse_steps.h"
 
 namespace lacq::test {
 namespace {
@@ -336,7 +337,7 @@ TEST_P(PrimaryFullScreenTest, ShowIsRefusedWhileAnotherAdIsUpInTheBackgroundOrAf
 
     load();
     ASSERT_TRUE(run_until([this] { return answered; }, 2));
-    run_for(59);
+    run_coarse(*world, 59);
     EXPECT_TRUE(ad->can_show_ad());
     run_for(1.1);
     EXPECT_FALSE(ad->can_show_ad()) << "expired";

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/ads_manager/ads_manager_fixture.h"
+#include "tests/support/coarse_steps.h"
 
 namespace lacq::test {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(PrivacyTest, WithdrawingStopsEveryRequestAndHidesTheBannerAndConsentingBr
 
     size_t from = Log::line_count();
     ask_for_every_ad();
-    run_for(30);  // three banner refreshes
+    run_coarse(world(), 30);  // three banner refreshes
     ask_for_every_ad();
     run_for(5);
     EXPECT_EQ(network_activity(from), 0);

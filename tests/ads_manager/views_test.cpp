@@ -1,6 +1,7 @@
 // Banner and MREC: the remembered visibility, the retries after refresh rate plus retry delay
 // (never sooner than the floor), the MREC's in-flight flag.
 #include "tests/ads_manager/ads_manager_fixture.h"
+#include "tests/support/coarse_steps.h"
 
 namespace lacq::test {
 namespace {
@@ -65,6 +66,9 @@ TEST_F(ViewsTest, FailedBannerIsAskedAgainAfterRefreshRatePlusRetryDelay) {
         run_for(0.6);
         first = Log::line_count();
         double failed_at = world().time().time();
+        // The long part of the wait in coarse frames: a request in it is in the log by then,
+        // so the measure below takes it and fails.
+        run_coarse(world(), c.delay - 2);
         ASSERT_TRUE(run_until([&] { return log_has(first, "Banner Ad Load Request Enter"); }, c.delay + 5));
         EXPECT_NEAR(world().time().time() - failed_at, c.delay, 0.7);
     }
@@ -85,7 +89,7 @@ TEST_F(ViewsTest, MrecOffNeverLoadsOnLoadsHiddenAfterTenSeconds) {
     ASSERT_TRUE(run_until([&] { return ads->updatedRemoteKeysCount > 0; }));
     ads->show_mrec_ad = true;
     ASSERT_TRUE(run_until([&] { return ads->isPrimaryInitialized; }));
-    run_for(9.5);
+    run_coarse(world(), 9.5);
     EXPECT_FALSE(ads->bannerMREC);
     ASSERT_TRUE(run_until([&] { return ads->bannerMREC && ads->bannerMREC->is_loaded(); }, 2));
     EXPECT_FALSE(ads->bannerMREC->is_drawn());
@@ -111,7 +115,7 @@ TEST_F(ViewsTest, MrecRequestInFlightRefusesAnotherAndAFailureRetries) {
     EXPECT_FALSE(ads->bannerMREC);
     EXPECT_TRUE(ads->isMrecAllowedToRequestAd);
     // Remote defaults: 5 + 20 s later the next try.
-    run_for(24.5);
+    run_coarse(world(), 24.5);
     EXPECT_FALSE(ads->bannerMREC);
     run_for(1.0);
     EXPECT_TRUE(ads->bannerMREC);

@@ -1,6 +1,7 @@
 // Timed routines, delayed calls, events and the main-thread queue, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/scene/reflect.h"
+#include "tests/support/coarse_steps.h"
 
 namespace lacq {
 namespace {
@@ -89,6 +91,60 @@ TEST_F(RoutineTest, GameTimeWaitsFollowTheTimeScaleAndRealTimeWaitsDoNot) {
     world.run_frames(130);
     // 60 frames of 1/60 s make one real second; at half speed game time needs 120.
     EXPECT_EQ(host.log, (std::vector<std::string>{"begin@0", "real@60", "game@120"}));
+}
+
+TEST_F(RoutineTest, ALongerVirtualStepRunsWhatFallsDueWithinEachFrameAndIsHeldToTheLongestRealFrame) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double asked, step;
+    } steps[] = {{0.25, 0.25}, {10, Time::kMaxDelta}, {0, Time::kVirtualStep}, {-1, Time::kVirtualStep}, {nan, Time::kVirtualStep}};
+    for (const auto& c : steps) {
+        world.time().set_virtual_step(c.asked);
+        EXPECT_EQ(world.time().virtual_step(), c.step) << c.asked;
+    }
+
+    world.step();
+    world.time().set_virtual_step(0.25);
+    host.start_routine(host.waits_game_time(1.0f));
+    host.start_routine(host.waits_real_time(0.6f));
+    host.invoke("ping", 0.3f);
+    world.run_frames(4);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"begin@0", "ping@2", "real@3", "game@4"}));
+    EXPECT_DOUBLE_EQ(world.time().time(), 1.0);
+    EXPECT_FLOAT_EQ(world.time().delta_time(), 0.25f);
+    world.time().set_virtual_step(Time::kVirtualStep);
+    world.step();
+    EXPECT_DOUBLE_EQ(world.time().time(), 1.0 + Time::kVirtualStep);
+}
+
+// The tests' coarse steps (tests/support/coarse_steps.h) against the usual frames.
+TEST_F(RoutineTest, ACoarseWaitEndsOnTheFrameSmallStepsEndOnAndRunsWhatFellDueOnTheWay) {
+    for (double seconds : {0.2, 1.0, 10.05, 59.0, 130.0}) {
+        SCOPED_TRACE(seconds);
+        std::vector<std::string> names[2];
+        double end[2];
+        int64_t frames[2];
+        for (int coarse = 0; coarse < 2; ++coarse) {
+            World w;
+            w.step();
+            Host& h = w.create("Host").add<Host>();
+            h.start_routine(h.waits_game_time(static_cast<float>(seconds * 0.5)));
+            h.invoke("ping", static_cast<float>(seconds - 0.1));
+            if (coarse) {
+                test::run_coarse(w, seconds);
+                EXPECT_EQ(w.time().virtual_step(), Time::kVirtualStep) << "the usual step is back";
+            } else {
+                while (w.time().time() < seconds - 1e-9) w.step();
+            }
+            for (const std::string& entry : h.log) names[coarse].push_back(entry.substr(0, entry.find('@')));
+            end[coarse] = w.time().time();
+            frames[coarse] = w.time().frame_count();
+        }
+        EXPECT_EQ(names[0], (std::vector<std::string>{"begin", "game", "ping"}));
+        EXPECT_EQ(names[1], names[0]);
+        EXPECT_NEAR(end[1], end[0], 1e-9);
+        EXPECT_LE(frames[1], frames[0] / 20 + 20);
+    }
 }
 
 TEST_F(RoutineTest, ZeroWaitLastsUntilTheNextFrameAndEndOfFrameComesTheSameFrame) {
