@@ -16,7 +16,8 @@
 //                                  scratch demo scene (scene 5), as counters
 //
 // After the run a few lines compare the figures with their goals (with repetitions, on
-// the fastest of them). Run on two cores:
+// the fastest of them; the growth of delayed calls and teardown from 1,000 to 10,000 on the
+// medians of the nine repetitions those two always run). Run on two cores:
 //   taskset -c 0,1 build/bench/bench_core --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -471,7 +472,11 @@ void BM_DueDelayedCalls(benchmark::State& state) {
     if (calls != n * static_cast<int>(state.iterations())) state.SkipWithError("not every call ran");
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_DueDelayedCalls)->ComputeStatistics("min", fastest)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The growth goals compare medians of this many repetitions: a ten times larger scene no longer
+// sits in a core's own cache, and other work on the machine slows some repetitions of it.
+constexpr int kGrowthRepetitions = 9;
+
+BENCHMARK(BM_DueDelayedCalls)->ComputeStatistics("min", fastest)->Arg(1000)->Arg(10000)->Repetitions(kGrowthRepetitions)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 class Looper : public Behaviour {
 public:
@@ -504,7 +509,7 @@ void BM_DestroyWorld(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_DestroyWorld)->ComputeStatistics("min", fastest)->Arg(1000)->Arg(3000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyWorld)->ComputeStatistics("min", fastest)->Arg(1000)->Arg(3000)->Arg(10000)->Repetitions(kGrowthRepetitions)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- resident memory over a long headless run -------------------------------------------------
 
@@ -557,28 +562,37 @@ public:
         std::map<std::string, double> counters;
     };
     std::map<std::string, Result> results;
+    std::map<std::string, Result> medians;  // of the benchmarks run with repetitions
 
     // With --benchmark_repetitions, the fastest repetition stands for the benchmark.
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !fastest)) continue;
+            bool aggregate = run.run_type == Run::RT_Aggregate;
+            bool fastest = aggregate && run.aggregate_name == "min";
+            bool median = aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !fastest && !median)) continue;
             Result r;
             r.ms = run.GetAdjustedRealTime() * to_ms(run.time_unit);
             for (const auto& [name, counter] : run.counters) r.counters[name] = counter.value;
-            results[run.run_name.str()] = r;
+            (median ? medians : results)[run.run_name.str()] = r;
         }
     }
 
     // The run named `name`, or `name/...` (a run's name carries its options after a slash).
-    const Result* find(const std::string& name) const {
-        for (const auto& [full, r] : results)
-            if (full == name || full.rfind(name + "/", 0) == 0) return &r;
-        return nullptr;
+    const Result* find(const std::string& name) const { return find_in(results, name); }
+    // Its median, or the run itself when it ran once.
+    const Result* median(const std::string& name) const {
+        const Result* m = find_in(medians, name);
+        return m ? m : find(name);
     }
 
 private:
+    static const Result* find_in(const std::map<std::string, Result>& runs, const std::string& name) {
+        for (const auto& [full, r] : runs)
+            if (full == name || full.rfind(name + "/", 0) == 0) return &r;
+        return nullptr;
+    }
     static double to_ms(benchmark::TimeUnit unit) {
         switch (unit) {
         case benchmark::kNanosecond: return 1e-6;
@@ -606,17 +620,17 @@ void print_goals(const GoalReporter& r) {
                         engine_ui->ms * 1e3, engine_ui->ms / bare->ms);
     }
     auto growth = [&](const char* what, const std::string& small, const std::string& large) {
-        const auto* a = r.find(small);
-        const auto* b = r.find(large);
+        const auto* a = r.median(small);
+        const auto* b = r.median(large);
         if (!a || !b) return;
         double x = b->ms / a->ms;
-        std::printf("  %s: %.3f ms for 1,000, %.3f ms for 10,000: %.1fx; goal about 10x at most (judged as 12x, "
-                    "for caches and noise): %s\n",
+        std::printf("  %s (medians): %.3f ms for 1,000, %.3f ms for 10,000: %.1fx; goal about 10x at most (judged as "
+                    "12x, for caches and noise): %s\n",
                     what, a->ms, b->ms, x, verdict(x <= 12));
     };
     growth("due delayed calls", "BM_DueDelayedCalls/1000", "BM_DueDelayedCalls/10000");
     growth("world teardown", "BM_DestroyWorld/1000", "BM_DestroyWorld/10000");
-    if (const auto* t = r.find("BM_DestroyWorld/3000")) std::printf("    (teardown of 3,000 objects: %.3f ms)\n", t->ms);
+    if (const auto* t = r.median("BM_DestroyWorld/3000")) std::printf("    (teardown of 3,000 objects: %.3f ms)\n", t->ms);
     if (const auto* l = r.find("BM_LoadMakeoverSizedSceneFile"))
         std::printf("  loading a makeover-sized scene file (1,500 objects, pictures not decoded): %.1f ms; goal under "
                     "50 ms: %s\n",

@@ -3,8 +3,10 @@
 //   (a) the frame of the whole hand with every decoration family on every finger, a ring on
 //       every finger and a footer panel open, at 540x960 and at 1080x1920, against a frame of
 //       one full-screen textured, blended picture at the same size; goal at most 4 x;
-//   (b) the first load of scene 3 in a fresh process and a reload (replay), at 540x960;
-//       goals under 1 s and under 100 ms;
+//   (b) the first load of scene 3 in a fresh process and a reload (replay), at 540x960, each
+//       from the frame that asks for it to the end of the new scene's first frame; the replay's
+//       figure is the median of five, the first after the makeover below, each of the others
+//       after the hand is dressed again; goals under 1 s and at most 60 ms;
 //   (d) the close-up frame while the nail is rubbed with the meter on, beside the same close-up
 //       idle, at 540x960 and 1080x1920; goals: rubbing at most 1.25 x idle, idle at most 4 x
 //       the full-screen picture's frame;
@@ -211,7 +213,9 @@ void closeup_frames(int width, int height, const fs::path& data, double* idle, d
     hand_frame_bare(*host, bare);
 }
 
-// In a fresh process: the first load of scene 3 and a replay, then the makeover's peak.
+constexpr int kReplays = 5;
+
+// In a fresh process: the first load of scene 3, a makeover and replays; the makeover's peak.
 int child(const fs::path& data) {
     auto host = open_host(540, 960, data);
     World& world = host->world();
@@ -250,25 +254,42 @@ int child(const fs::path& data) {
     dress_the_hand(world);
     world.run_frames(30);
 
-    t = Clock::now();
-    gm->replay();
-    world.step();
-    world.step();
-    double reload = seconds_since(t);
-    std::printf("%.4f %.4f\n", first, reload);
+    std::vector<double> reloads;
+    for (int i = 0; i < kReplays; ++i) {
+        if (i > 0) {
+            gm = world.find_object_of_type<game::GameManager>();
+            if (!gm) return 1;
+            dress_the_hand(world);
+            world.run_frames(30);
+        }
+        t = Clock::now();
+        gm->replay();
+        world.step();
+        world.step();
+        reloads.push_back(seconds_since(t));
+    }
+    std::printf("%.4f", first);
+    for (double r : reloads) std::printf(" %.4f", r);
+    std::printf("\n");
     return 0;
 }
 
 struct ChildResult {
-    double first = -1, reload = -1;
+    double first = -1;
+    std::vector<double> reloads;  // sorted
     long peak_kib = 0;
+    double reload() const { return reloads.empty() ? -1 : reloads[reloads.size() / 2]; }
 };
 
 ChildResult makeover_in_a_fresh_process(const fs::path& data) {
     bench::ChildRun run = bench::run_child({"/proc/self/exe", "--child", data.string()}, false);
     ChildResult r;
     r.peak_kib = run.peak_kib;
-    if (run.status == 0) std::sscanf(run.output.c_str(), "%lf %lf", &r.first, &r.reload);
+    if (run.status != 0) return r;
+    std::istringstream in(run.output);
+    in >> r.first;
+    for (double s; in >> s;) r.reloads.push_back(s);
+    std::sort(r.reloads.begin(), r.reloads.end());
     return r;
 }
 
@@ -427,7 +448,7 @@ int main(int argc, char** argv) {
     auto verdict = [](bool ok) { return ok ? "met" : "NOT MET"; };
 
     ChildResult c = makeover_in_a_fresh_process(dir / "child");
-    if (c.first < 0) {
+    if (c.first < 0 || c.reloads.size() != kReplays) {
         std::fprintf(stderr, "bench_makeover: the makeover run failed\n");
         return 1;
     }
@@ -448,9 +469,10 @@ int main(int argc, char** argv) {
                     w, h, rubbing, idle, rubbing / idle, verdict(rubbing / idle <= 1.25), bare, idle / bare,
                     verdict(idle / bare <= 4));
     }
-    std::printf("(b) 540x960: first load of scene 3 %.0f ms (goal under 1 s) %s; replay %.0f ms (goal under "
-                "100 ms) %s\n",
-                c.first * 1e3, verdict(c.first < 1), c.reload * 1e3, verdict(c.reload < 0.1));
+    std::printf("(b) 540x960: first load of scene 3 %.0f ms (goal under 1 s) %s; replay %.0f ms, the median of %d "
+                "(%.0f to %.0f) (goal at most 60 ms) %s\n",
+                c.first * 1e3, verdict(c.first < 1), c.reload() * 1e3, kReplays, c.reloads.front() * 1e3,
+                c.reloads.back() * 1e3, verdict(c.reload() <= 0.06));
     std::printf("(c) 540x960: peak resident memory over a makeover %.0f MiB (goal under 300 MiB) %s\n",
                 static_cast<double>(c.peak_kib) / 1024.0, verdict(c.peak_kib < 300 * 1024));
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "engine/core/routine_scheduler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -237,10 +238,18 @@ void RoutineScheduler::forget_owner(ObjectId owner) {
     if (it == m_owned.end()) return;
     Owned owned = std::move(it->second);
     m_owned.erase(it);
-    std::vector<RoutineId> ids;
-    for (Slot slot : owned.routines) {
-        m_entries[slot].owner_slot = kUnlinked;
-        ids.push_back(m_entries[slot].id);
+    // The ids as they stand now: a routine's end may start others in freed slots. Most owners
+    // run a routine or two, and a scene's teardown does this for each of them, so the ids of a
+    // few stay off the heap.
+    constexpr size_t kFew = 8;
+    std::array<RoutineId, kFew> few{};
+    std::vector<RoutineId> many;
+    if (owned.routines.size() > kFew) many.resize(owned.routines.size());
+    RoutineId* ids = many.empty() ? few.data() : many.data();
+    for (size_t i = 0; i < owned.routines.size(); ++i) {
+        Entry& e = m_entries[owned.routines[i]];
+        e.owner_slot = kUnlinked;
+        ids[i] = e.id;
     }
     for (size_t i = 0; i < owned.routines.size(); ++i) {
         Entry& e = m_entries[owned.routines[i]];

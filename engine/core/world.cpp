@@ -120,9 +120,13 @@ void World::destroy_immediate(SceneObject& object) {
     // Move the whole tree to the graveyard; memory is freed at the end of the frame. The tree
     // is walked again rather than the scene; a child that a hook added on the way down goes
     // the same way as the rest.
-    std::vector<SceneObject*> tree{&object};
+    // The walk's list is the world's, kept for its memory; a hook that takes down another tree
+    // on the way uses it past this walk's end and leaves it so.
+    std::vector<SceneObject*>& tree = m_teardown_tree;
+    const size_t first = tree.size();
+    tree.push_back(&object);
     m_graveyard.reserve(m_objects.size());  // once per scene size, not once per doubling
-    for (size_t i = 0; i < tree.size(); ++i) {
+    for (size_t i = first; i < tree.size(); ++i) {
         SceneObject* o = tree[i];
         if (!o->is_destroyed()) destroy_tree(*o);
         for (Transform* child : o->transform().children()) tree.push_back(&child->object());
@@ -132,6 +136,7 @@ void World::destroy_immediate(SceneObject& object) {
         m_graveyard.push_back(std::move(slot));
         --m_live_objects;
     }
+    tree.resize(first);
     // Closing the gaps costs the scene; do it once they are as many as the live objects.
     if (m_objects.size() - m_live_objects > std::max<size_t>(m_live_objects, 64)) compact_objects();
 }
@@ -145,21 +150,35 @@ void World::destroy_tree(SceneObject& object) {
     bool was_active = object.active_in_hierarchy();
     object.m_destroyed = true;
     for (size_t i = 0; i < m_indexes.size(); ++i) m_indexes[i].second->object_destroyed(object);
-    relist_behaviours_of(object);
+    // Off the update list first, every one of them, before any hook runs.
+    std::vector<Behaviour*>& behaviours = m_teardown_behaviours;
+    size_t first = behaviours.size();
+    for (auto& c : object.m_components)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            relist(*b);
+            behaviours.push_back(b);
+        }
+    const size_t end = behaviours.size();
     m_scheduler.forget_owner(object.id());
-    for (auto& c : object.m_components) {
-        auto* b = dynamic_cast<Behaviour*>(c.get());
-        if (!b) continue;
+    // A hook may take down other objects, which use the list past `end` and leave it so.
+    for (size_t i = first; i < end; ++i) {
+        Behaviour* b = behaviours[i];
         if (b->m_enabled_notified && was_active) {
             b->m_enabled_notified = false;
             b->on_disable();
         }
         if (b->m_awakened) b->on_destroy();
     }
-    // Children go after their parent, like a tree taken down from the top.
-    std::vector<Transform*> children = object.transform().children();
-    for (Transform* child : children)
-        if (!child->object().is_destroyed()) destroy_tree(child->object());
+    behaviours.resize(first);
+    // Children go after their parent, like a tree taken down from the top; as they are now, in
+    // the world's list kept for its memory, each level past its parent's.
+    std::vector<Transform*>& children = m_teardown_children;
+    const size_t from = children.size();
+    children.insert(children.end(), object.transform().children().begin(), object.transform().children().end());
+    const size_t to = children.size();
+    for (size_t i = from; i < to; ++i)
+        if (!children[i]->object().is_destroyed()) destroy_tree(children[i]->object());
+    children.resize(from);
 }
 
 void World::flush_destroys() {

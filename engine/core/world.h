@@ -207,6 +207,10 @@ private:
     std::unordered_map<ObjectId, SceneObject*> m_by_id;
     std::vector<std::unique_ptr<SceneObject>> m_graveyard;
     std::vector<ObjectId> m_pending_destroy;
+    // The behaviours of the objects being taken down, their hooks to run (kept for its memory).
+    std::vector<Behaviour*> m_teardown_behaviours;
+    std::vector<SceneObject*> m_teardown_tree;
+    std::vector<Transform*> m_teardown_children;
     ObjectId m_next_id = 0;
     uint64_t m_next_order = 0;
 

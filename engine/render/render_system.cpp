@@ -104,7 +104,11 @@ void RenderSystem::render(World& world) {
         if (c->enabled && c->object().active_in_hierarchy()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
-    bool forced = m_screen_frames == ScreenFrames::Always || m_draw_requested || !m_requested.empty() ||
+    // A frame at whose end another scene replaces this one is not put on the screen unless it
+    // is read: the next picture is the new scene's, and drawing this one would only keep the
+    // player waiting longer for it. Its render textures are drawn as on any frame.
+    bool replaced = world.is_loading_scene();
+    bool forced = (m_screen_frames == ScreenFrames::Always && !replaced) || m_draw_requested || !m_requested.empty() ||
                   !m_requested_game.empty() || m_keep_game_frame || m_frames_drawn == 0 ||
                   m_display.picture_lost();
     m_draw_requested = false;
@@ -113,8 +117,8 @@ void RenderSystem::render(World& world) {
         targets.set_screen_canvas(canvas);
         forced = true;
     }
-    bool sign = canvas && fingerprint_tells(cameras);
-    bool draw = forced || (canvas && !sign);
+    bool sign = canvas && !replaced && fingerprint_tells(cameras);
+    bool draw = forced || (canvas && !sign && !replaced);
     if (sign) {
         m_now.clear(targets.screen_width(), targets.screen_height());
         m_batch.set_signature(&m_now, draw);

@@ -27,8 +27,9 @@
 //                own pixels.
 //
 // The first frame is always drawn, and so is a frame after the display lost its picture (a
-// resize, a new place of the picture in the window). A frame drawn is drawn exactly as under
-// Always.
+// resize, a new place of the picture in the window). A frame at whose end another scene is
+// loaded is drawn only when it is read, under each of them: the next picture is the new
+// scene's. A frame drawn is drawn exactly as under Always.
 
 #include <cstdint>
 #include <memory>

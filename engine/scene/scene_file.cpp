@@ -47,7 +47,8 @@ std::shared_ptr<const CheckedScene> read_and_check(const std::string& path, cons
     return scene;
 }
 
-std::vector<SceneError> build_checked(World& world, const CheckedScene& scene, const AssetFolders& folders) {
+std::vector<SceneError> build_checked(World& world, const CheckedScene& scene, const AssetFolders& folders,
+                                      LoadedAssets& assets) {
     for (const SceneError& e : scene.errors) log_error("{}", e.line());
     // The pictures the scene shows go to the decoding threads first, so they are decoded side
     // by side while the build takes them in order; at the scale this screen draws them. Those
@@ -57,14 +58,15 @@ std::vector<SceneError> build_checked(World& world, const CheckedScene& scene, c
         library->set_screen_size(app.screen_width(), app.screen_height());
         library->warm_for_screen(scene.shown_sprites);
     }
-    build_scene_objects(world, scene.doc, folders, scene.bad);
+    build_scene_objects(world, scene.doc, folders, scene.bad, assets);
     return scene.errors;
 }
 
 }  // namespace
 
 std::vector<SceneError> load_scene_file(World& world, const std::string& path, const AssetFolders& folders) {
-    return build_checked(world, *read_and_check(path, folders), folders);
+    LoadedAssets assets;
+    return build_checked(world, *read_and_check(path, folders), folders, assets);
 }
 
 std::vector<BuildEntry> read_build_list(const AssetFolders& folders, std::vector<SceneError>& errors) {
@@ -157,13 +159,17 @@ std::vector<std::string> read_scene_file_ahead(const std::string& path, const As
     return shown;
 }
 
-void register_scene_file(World& world, int index, const std::string& name, const std::string& path,
-                         const AssetFolders& folders) {
+namespace {
+
+// Registers the scene file, its reading and checking kept between loads and its clips and
+// textures in `assets`.
+void register_kept(World& world, int index, const std::string& name, const std::string& path,
+                   const AssetFolders& folders, std::shared_ptr<LoadedAssets> assets) {
     // The file read and checked is kept between loads of the scene (a replay, home then play),
     // and read again only once the file's time or size changed. The first load takes the
     // reading done ahead of it, if there was one.
     auto kept = std::make_shared<Kept>();
-    world.register_scene(index, name, [path, folders, kept](World& w) {
+    world.register_scene(index, name, [path, folders, kept, assets](World& w) {
         if (!kept->scene) {
             std::lock_guard lock(g_ahead_mutex);
             if (auto ahead = g_read_ahead.find(ahead_key(path, folders)); ahead != g_read_ahead.end()) {
@@ -172,13 +178,23 @@ void register_scene_file(World& world, int index, const std::string& name, const
             }
         }
         if (!still_current(*kept, path)) *kept = read_kept(path, folders);
-        build_checked(w, *kept->scene, folders);
+        build_checked(w, *kept->scene, folders, *assets);
     });
+}
+
+}  // namespace
+
+void register_scene_file(World& world, int index, const std::string& name, const std::string& path,
+                         const AssetFolders& folders) {
+    register_kept(world, index, name, path, folders, std::make_shared<LoadedAssets>());
 }
 
 std::vector<SceneError> register_scene_files(World& world, const AssetFolders& folders) {
     std::vector<SceneError> errors;
-    for (const BuildEntry& e : read_build_list(folders, errors)) register_scene_file(world, e.index, e.name, e.file, folders);
+    // The scenes share what they load: the menu's button sound is the makeover's.
+    auto assets = std::make_shared<LoadedAssets>();
+    for (const BuildEntry& e : read_build_list(folders, errors))
+        register_kept(world, e.index, e.name, e.file, folders, assets);
     for (const SceneError& e : errors) log_error("{}", e.line());
     return errors;
 }

@@ -105,8 +105,12 @@ struct BuildEntry {
 std::vector<BuildEntry> read_build_list(const AssetFolders& folders, std::vector<SceneError>& errors);
 
 // Registers every scene of build.json with the world, each loading its file when its index loads.
+// A scene loaded again builds from the file as read the first time (read again once it changed),
+// and the sound clips and textures its fields name, once loaded, stay with the world for every
+// later load of any of these scenes.
 std::vector<SceneError> register_scene_files(World& world, const AssetFolders& folders);
-// Registers one more scene file under a build index (tests, a designer's scene on its own).
+// Registers one more scene file under a build index (tests, a designer's scene on its own), its
+// clips and textures kept for its own later loads.
 void register_scene_file(World& world, int index, const std::string& name, const std::string& path,
                          const AssetFolders& folders);
 

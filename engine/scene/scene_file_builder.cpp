@@ -39,8 +39,8 @@ std::string clip_path(const AssetFolders& folders, const std::string& name) {
 
 class Builder : public ApplyContext {
 public:
-    Builder(World& world, const AssetFolders& folders, const std::set<std::string>& bad)
-        : m_world(world), m_folders(folders), m_bad(bad) {}
+    Builder(World& world, const AssetFolders& folders, const std::set<std::string>& bad, LoadedAssets& assets)
+        : m_world(world), m_folders(folders), m_bad(bad), m_assets(assets) {}
 
     void create_all(const std::vector<ObjectDesc>& descs, SceneObject* parent, bool parent_shown = true) {
         for (const ObjectDesc& s : descs) {
@@ -112,14 +112,23 @@ public:
         return m_current_shown ? library->get_for_screen(name) : library->get_for_screen_later(name);
     }
     AudioClipRef clip(const std::string& name) override {
-        auto& cached = m_clips[name];
-        if (!cached) cached = AudioClip::load(clip_path(m_folders, name));
-        return cached;
+        std::string path = clip_path(m_folders, name);
+        if (auto it = m_assets.clips.find(path); it != m_assets.clips.end()) return it->second;
+        auto& failed = m_failed_clips[path];
+        if (failed) return failed;
+        AudioClipRef clip = AudioClip::load(path);
+        // A clip without a mixer or a file is tried again by the next build, once.
+        (clip->device() ? m_assets.clips[path] : failed) = clip;
+        return clip;
     }
     std::shared_ptr<Texture> texture(const std::string& name) override {
         std::string stem = texture_stem(m_folders, name);
         std::error_code ec;
-        return Texture::load(fs::is_regular_file(stem + ".svg", ec) ? stem + ".svg" : stem + ".png");
+        std::string path = fs::is_regular_file(stem + ".svg", ec) ? stem + ".svg" : stem + ".png";
+        if (auto it = m_assets.textures.find(path); it != m_assets.textures.end()) return it->second;
+        std::shared_ptr<Texture> texture = Texture::load(path);
+        if (!texture->is_placeholder()) m_assets.textures.emplace(path, texture);
+        return texture;
     }
     std::shared_ptr<Shader> shader(const std::string& name) override {
         RenderSystem* render = m_world.system<RenderSystem>();
@@ -243,7 +252,8 @@ private:
     const std::set<std::string>& m_bad;
     PathIndex<SceneObject*> m_index;
     std::vector<std::pair<const ObjectDesc*, SceneObject*>> m_objects;
-    std::map<std::string, AudioClipRef> m_clips;
+    LoadedAssets& m_assets;
+    std::map<std::string, AudioClipRef> m_failed_clips;
     std::string m_current;  // the object whose values are being set
     bool m_current_shown = true;  // ... and whether it is active in the hierarchy
     std::set<const ObjectDesc*> m_hidden;  // objects inactive in the hierarchy as built
@@ -252,8 +262,8 @@ private:
 }  // namespace
 
 void detail::build_scene_objects(World& world, const SceneDocument& scene, const AssetFolders& folders,
-                                 const std::set<std::string>& bad) {
-    Builder builder(world, folders, bad);
+                                 const std::set<std::string>& bad, LoadedAssets& assets) {
+    Builder builder(world, folders, bad, assets);
     world.build([&] {
         builder.create_all(scene.objects, nullptr);
         builder.apply_all();

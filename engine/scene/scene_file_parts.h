@@ -4,6 +4,7 @@
 // this header.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,10 +32,18 @@ struct CheckResult {
 };
 CheckResult check_scene_parts(const SceneDocument& scene, const AssetFolders& folders, std::vector<SceneError>& errors);
 
+// The clips and textures that builds loaded, by file. The scenes of one world share them from
+// one load to the next (a replay, home then play), so a scene built again takes its sounds and
+// brushes as they are rather than decoding them again. What failed to load is not kept.
+struct LoadedAssets {
+    std::map<std::string, AudioClipRef> clips;
+    std::map<std::string, std::shared_ptr<Texture>> textures;
+};
+
 // Creates the scene's objects in the world, leaves out the bad places, applies the fields and
-// lays out the canvases.
+// lays out the canvases; clips and textures come from `assets` or are loaded into it.
 void build_scene_objects(World& world, const SceneDocument& scene, const AssetFolders& folders,
-                         const std::set<std::string>& bad);
+                         const std::set<std::string>& bad, LoadedAssets& assets);
 
 // --- paths inside a scene -------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "engine/anim/animation.h"
 #include "engine/anim/tween_animation.h"
+#include "engine/audio/audio_player.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -380,6 +381,28 @@ TEST_F(SceneFileTest, AReadingAheadIsWhatTheFirstLoadBuildsUntilTheFileChanges) 
     fs::last_write_time(changed, time + std::chrono::seconds(2));
     scene::register_scene_file(world, 9, "changed", changed, folders);
     EXPECT_EQ(loaded_root(9), "Afterw");
+}
+
+// The scenes of the build list share the clips they loaded: a scene loaded again, or another
+// naming the same sound, takes the decoded clip rather than decoding the file once more.
+TEST_F(SceneFileTest, TheListedScenesShareTheSoundClipsTheyLoaded) {
+    const char* scene = R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioPlayer", "clip": "button"}]}]})";
+    write("one.json", scene);
+    write("two.json", scene);
+    write("build.json", R"({"scenes": [{"index": 0, "name": "one", "file": "one.json"},
+                                       {"index": 1, "name": "two", "file": "two.json"}]})");
+    EXPECT_TRUE(scene::register_scene_files(world, folders).empty());
+    auto clip_of = [&](int index) {
+        world.load_scene_now(index);
+        SceneObject* speaker = world.find("Speaker");
+        EXPECT_NE(speaker, nullptr);
+        return speaker ? speaker->get<AudioPlayer>()->clip() : nullptr;
+    };
+    AudioClipRef first = clip_of(0);
+    ASSERT_TRUE(first && first->device()) << "the dummy audio driver opens a mixer";
+    EXPECT_GT(first->duration(), 0.0);
+    EXPECT_EQ(clip_of(0), first) << "the same scene again";
+    EXPECT_EQ(clip_of(1), first) << "another scene of the list";
 }
 
 TEST_F(SceneFileTest, TheGameShipsNoBrokenSceneFile) {

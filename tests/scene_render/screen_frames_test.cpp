@@ -227,6 +227,45 @@ TEST_F(ScreenFramesTest, AWindowDrawsEveryFrameWhenAScreenCamerasHookMayDraw) {
     EXPECT_FALSE(step_drawn()) << "without the hook, a still picture again";
 }
 
+// The frame at whose end another scene is loaded is replaced at once by the new scene's first
+// frame: in every mode it is drawn only when read, while its render textures are drawn.
+TEST_F(ScreenFramesTest, AFrameAtWhoseEndAnotherSceneLoadsIsDrawnOnlyWhenRead) {
+    struct Counted : Behaviour {
+        int* renders = nullptr;
+        void on_post_render() override { ++*renders; }
+    };
+    int renders = 0;
+    world->register_scene(7, "again", [&renders](World& w) {
+        w.create("Cam").add<Camera>().background_color = {0.3f, 0.1f, 0.1f, 1};
+        SceneObject& painter = w.create("Painter");
+        Camera& pc = painter.add<Camera>();
+        pc.depth = -1;
+        pc.culling_mask = 0;
+        pc.set_target_texture(RenderTexture::create(4, 4));
+        painter.add<Counted>().renders = &renders;
+    });
+    world->load_scene_now(7);
+    world->step();
+    const ScreenFrames modes[] = {ScreenFrames::Always, ScreenFrames::WhenChanged, ScreenFrames::WhenRead};
+    for (ScreenFrames mode : modes) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        render().set_screen_frames(mode);
+        render().draw_this_frame();
+        EXPECT_TRUE(step_drawn());
+        world->load_scene(7);
+        renders = 0;
+        EXPECT_FALSE(step_drawn()) << "replaced by the next frame";
+        EXPECT_EQ(renders, 1) << "its render textures are drawn";
+        if (mode == ScreenFrames::WhenRead) render().draw_this_frame();
+        EXPECT_TRUE(step_drawn()) << "the new scene's first frame";
+        world->load_scene(7);
+        render().capture_screenshot("replaced.png");
+        EXPECT_TRUE(step_drawn()) << "read, it is drawn";
+        EXPECT_EQ(render().last_screenshot(), dir.file("replaced.png"));
+        world->step();
+    }
+}
+
 TEST(FrameSignatureTest, TwoFramesDifferWhereTheirPartsDiffer) {
     auto frame = [](std::vector<FrameSignature::Part> parts, int width = 64) {
         FrameSignature f;
