@@ -57,8 +57,14 @@ SceneObject& World::create(std::string name, SceneObject* parent) {
 }
 
 SceneObject* World::get(ObjectId id) const {
-    auto it = std::lower_bound(m_slot_ids.begin(), m_slot_ids.end(), id);
-    if (it == m_slot_ids.end() || *it != id) return nullptr;
+    if (m_slot_ids.empty() || id < m_slot_ids.front()) return nullptr;
+    // Each slot's id is at least one past the one before, so the object is no further in than
+    // its distance from the first id, and exactly there until gaps have been closed.
+    const size_t within = static_cast<size_t>(id - m_slot_ids.front());
+    if (within < m_slot_ids.size() && m_slot_ids[within] == id) return m_objects[within].get();
+    const auto end = m_slot_ids.begin() + static_cast<std::ptrdiff_t>(std::min(within, m_slot_ids.size()));
+    auto it = std::lower_bound(m_slot_ids.begin(), end, id);
+    if (it == end || *it != id) return nullptr;
     return m_objects[static_cast<size_t>(it - m_slot_ids.begin())].get();
 }
 
