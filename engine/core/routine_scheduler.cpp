@@ -78,7 +78,7 @@ RoutineId RoutineScheduler::start(Routine routine, ObjectId owner, const Behavio
     handle.promise().time = m_time;
     Slot slot = take_slot(m_entries, m_free_entries);
     RoutineId id = (++m_started << kSlotBits) | (slot & kSlotMask);
-    std::vector<Slot>& mine = m_owned[owner].routines;
+    SlotList& mine = m_owned[owner].routines;
     Entry& e = m_entries[slot];
     e = Entry{id, handle, owner, behaviour, m_time->frame_count()};
     e.owner_slot = mine.size();
@@ -137,7 +137,7 @@ void RoutineScheduler::cancel(Slot slot) {
 }
 
 // An owner list loses an element by moving its last one into its place, which is told so.
-void RoutineScheduler::unlink(std::vector<Slot>& list, size_t at, bool routines) {
+void RoutineScheduler::unlink(SlotList& list, size_t at, bool routines) {
     if (at >= list.size()) return;
     Slot gone = list[at];
     (routines ? m_entries[gone].owner_slot : m_calls[gone].owner_slot) = kUnlinked;
@@ -165,7 +165,7 @@ void RoutineScheduler::stop(RoutineId id) {
 
 void RoutineScheduler::stop_all(const Behaviour* behaviour) {
     std::vector<Slot> candidates;
-    if (Owned* owned = owned_by(behaviour)) candidates = owned->routines;
+    if (Owned* owned = owned_by(behaviour)) candidates.assign(owned->routines.begin(), owned->routines.end());
     else if (!behaviour)
         for (Slot slot = 0; slot < m_entries.size(); ++slot)
             if (m_entries[slot].id) candidates.push_back(slot);
@@ -180,7 +180,7 @@ void RoutineScheduler::stop_all(const Behaviour* behaviour) {
 void RoutineScheduler::invoke(ObjectId owner, const Behaviour* behaviour, std::string name, float seconds,
                               std::function<void()> call) {
     Slot slot = take_slot(m_calls, m_free_calls);
-    std::vector<Slot>& mine = m_owned[owner].delayed;
+    SlotList& mine = m_owned[owner].delayed;
     Delayed& d = m_calls[slot];
     d.seq = ++m_next_seq;
     d.owner = owner;
@@ -214,7 +214,7 @@ void RoutineScheduler::drop_call(Slot slot) {
 
 void RoutineScheduler::cancel_invoke(const Behaviour* behaviour, const std::string& name) {
     std::vector<Slot> candidates;
-    if (Owned* owned = owned_by(behaviour)) candidates = owned->delayed;
+    if (Owned* owned = owned_by(behaviour)) candidates.assign(owned->delayed.begin(), owned->delayed.end());
     else if (!behaviour)
         for (Slot slot = 0; slot < m_calls.size(); ++slot)
             if (m_calls[slot].seq) candidates.push_back(slot);

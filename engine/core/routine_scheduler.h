@@ -7,9 +7,12 @@
 // when they wake, and each object's entries are indexed, so a frame costs the entries that fall
 // due in it and an object's end costs the entries it had.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -77,10 +80,50 @@ private:
         bool queued = false;  // in m_call_times
         size_t owner_slot = kUnlinked;  // where its owner's Owned::delayed holds it
     };
+    // A list of slots kept inside its owner while it is short (most objects run a routine or
+    // two and a delayed call or two), on the heap past that, so that a scene of many objects
+    // is not also a scene of many more small blocks to allocate and free.
+    class SlotList {
+    public:
+        SlotList() = default;
+        SlotList(SlotList&& other) noexcept { *this = std::move(other); }
+        SlotList& operator=(SlotList&& other) noexcept {
+            m_few = other.m_few;
+            m_many = std::move(other.m_many);
+            m_size = std::exchange(other.m_size, 0);
+            m_capacity = std::exchange(other.m_capacity, kFew);
+            return *this;
+        }
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        Slot* begin() { return m_many ? m_many.get() : m_few.data(); }
+        Slot* end() { return begin() + m_size; }
+        const Slot* begin() const { return m_many ? m_many.get() : m_few.data(); }
+        const Slot* end() const { return begin() + m_size; }
+        Slot& operator[](size_t i) { return begin()[i]; }
+        Slot& back() { return begin()[m_size - 1]; }
+        void pop_back() { --m_size; }
+        void push_back(Slot slot) {
+            if (m_size == m_capacity) {
+                auto grown = std::make_unique<Slot[]>(m_capacity * 2);
+                std::copy(begin(), end(), grown.get());
+                m_many = std::move(grown);
+                m_capacity *= 2;
+            }
+            begin()[m_size++] = slot;
+        }
+
+    private:
+        static constexpr uint32_t kFew = 3;
+        std::array<Slot, kFew> m_few{};
+        std::unique_ptr<Slot[]> m_many;
+        uint32_t m_size = 0;
+        uint32_t m_capacity = kFew;
+    };
     // What each object has running, so that its end costs what it had, not what all have.
     struct Owned {
-        std::vector<Slot> routines;
-        std::vector<Slot> delayed;
+        SlotList routines;
+        SlotList delayed;
     };
     // A queued routine or call: its id or number (which tells a stale one from the slot's
     // present occupant, and breaks ties in order) and its slot; with a time in the heaps.
@@ -103,7 +146,7 @@ private:
     void compact_queues();
     Owned* owned_by(const Behaviour* behaviour);
     void drop_call(Slot slot);
-    void unlink(std::vector<Slot>& list, size_t at, bool routines);
+    void unlink(SlotList& list, size_t at, bool routines);
     void drop_owned_if_empty(ObjectId owner);
 
     const Time* m_time;

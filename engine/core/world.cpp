@@ -48,7 +48,7 @@ SceneObject& World::create(std::string name, SceneObject* parent) {
     SceneObject& ref = *object;
     ref.m_scene_index = m_scene_index;
     ref.m_slot = m_objects.size();
-    m_by_id[ref.id()] = &ref;
+    m_slot_ids.push_back(ref.id());
     m_objects.push_back(std::move(object));
     ++m_live_objects;
     if (parent) ref.m_transform.set_parent(&parent->transform());
@@ -57,8 +57,15 @@ SceneObject& World::create(std::string name, SceneObject* parent) {
 }
 
 SceneObject* World::get(ObjectId id) const {
-    auto it = m_by_id.find(id);
-    return it == m_by_id.end() ? nullptr : it->second;
+    if (m_slot_ids.empty() || id < m_slot_ids.front()) return nullptr;
+    // Each slot's id is at least one past the one before, so the object is no further in than
+    // its distance from the first id, and exactly there until gaps have been closed.
+    const size_t within = static_cast<size_t>(id - m_slot_ids.front());
+    if (within < m_slot_ids.size() && m_slot_ids[within] == id) return m_objects[within].get();
+    const auto end = m_slot_ids.begin() + static_cast<std::ptrdiff_t>(std::min(within, m_slot_ids.size()));
+    auto it = std::lower_bound(m_slot_ids.begin(), end, id);
+    if (it == end || *it != id) return nullptr;
+    return m_objects[static_cast<size_t>(it - m_slot_ids.begin())].get();
 }
 
 SceneObject* World::find(std::string_view name) const {
@@ -132,7 +139,6 @@ void World::destroy_immediate(SceneObject& object) {
         for (Transform* child : o->transform().children()) tree.push_back(&child->object());
         auto& slot = m_objects[o->m_slot];
         if (slot.get() != o) continue;  // already in the graveyard
-        m_by_id.erase(o->id());
         m_graveyard.push_back(std::move(slot));
         --m_live_objects;
     }
@@ -142,8 +148,18 @@ void World::destroy_immediate(SceneObject& object) {
 }
 
 void World::compact_objects() {
-    std::erase_if(m_objects, [](const std::unique_ptr<SceneObject>& o) { return !o; });
-    for (size_t i = 0; i < m_objects.size(); ++i) m_objects[i]->m_slot = i;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        if (!m_objects[i]) continue;
+        m_objects[i]->m_slot = kept;
+        if (kept != i) {
+            m_slot_ids[kept] = m_slot_ids[i];
+            m_objects[kept] = std::move(m_objects[i]);
+        }
+        ++kept;
+    }
+    m_objects.resize(kept);
+    m_slot_ids.resize(kept);
 }
 
 void World::destroy_tree(SceneObject& object) {

@@ -203,8 +203,11 @@ private:
     // Creation order; a destroyed object leaves an empty slot until enough have gone that
     // closing the gaps costs less than walking past them.
     std::vector<std::unique_ptr<SceneObject>> m_objects;
+    // The id of each slot's object, kept while the slot stands empty. Ids are given in creation
+    // order, so this runs in increasing order and an id is found by halving it: no block of
+    // memory per object to allocate, and none to give back one by one when a scene goes.
+    std::vector<ObjectId> m_slot_ids;
     size_t m_live_objects = 0;
-    std::unordered_map<ObjectId, SceneObject*> m_by_id;
     std::vector<std::unique_ptr<SceneObject>> m_graveyard;
     std::vector<ObjectId> m_pending_destroy;
     // The behaviours of the objects being taken down, their hooks to run (kept for its memory).

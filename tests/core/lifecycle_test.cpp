@@ -144,6 +144,28 @@ TEST_F(LifecycleTest, DestroyWaitsForTheEndOfTheFrameAndTakesTheChildren) {
                                                    "c.disable", "c.destroy"}));
 }
 
+TEST_F(LifecycleTest, ObjectsAreFoundByIdUntilTheyGoAndAfterTheListClosesItsGaps) {
+    // Every other object goes, and then most of the rest: enough gaps for the list to close them.
+    std::vector<ObjectId> kept, gone;
+    for (int i = 0; i < 400; ++i) {
+        SceneObject& o = world.create("O" + std::to_string(i));
+        (i % 2 == 0 || i < 300 ? gone : kept).push_back(o.id());
+    }
+    for (ObjectId id : gone) world.destroy(*world.get(id));
+    EXPECT_NE(world.get(gone.front()), nullptr);  // until the end of the frame
+    world.step();
+    for (ObjectId id : gone) EXPECT_EQ(world.get(id), nullptr) << id;
+    for (ObjectId id : kept) {
+        ASSERT_NE(world.get(id), nullptr) << id;
+        EXPECT_EQ(world.get(id)->id(), id);
+    }
+    SceneObject& later = world.create("Later");
+    EXPECT_EQ(world.get(later.id()), &later);
+    EXPECT_EQ(world.get(later.id() + 1), nullptr);
+    EXPECT_EQ(world.get(0), nullptr);
+    EXPECT_EQ(world.object_count(), kept.size() + 1);
+}
+
 TEST_F(LifecycleTest, DestroyImmediateDuringUpdateStopsTheVictimsUpdateThisFrame) {
     class Killer : public Behaviour {
     public:

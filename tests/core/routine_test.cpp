@@ -247,6 +247,26 @@ TEST_F(RoutineTest, CancellingOneBehavioursCallsLeavesItsNeighboursOnTheSameObje
     EXPECT_EQ(neighbour.log.size(), 1u);
 }
 
+TEST_F(RoutineTest, AnObjectsEndEndsEveryRoutineAndCallItHadHoweverManyAndNoOneElses) {
+    Host& neighbour = world.create("Neighbour").add<Host>();
+    world.step();
+    for (int count : {1, 3, 4, 20}) {
+        Host& doomed = world.create("Doomed").add<Host>();
+        auto log = doomed.log_ptr;
+        world.step();
+        for (int i = 0; i < count; ++i) {
+            doomed.start_routine(doomed.tagged("never", 0.5f));
+            doomed.invoke("ping", 0.5f);
+        }
+        neighbour.start_routine(neighbour.tagged("ran", 0.5f));
+        world.destroy_immediate(doomed.object());
+        EXPECT_EQ(world.scheduler().routine_count(), 1u) << count;
+        world.run_frames(60);
+        EXPECT_TRUE(log->empty()) << count;
+        EXPECT_EQ(neighbour.log.back(), "ran") << count;
+    }
+}
+
 TEST_F(RoutineTest, ObjectDestroyedInTheFrameItsRoutineAndCallFallDueRunsNeither) {
     // The killer was started first, so its routine runs first in the frame all three are due.
     Host& victim = world.create("Victim").add<Host>();
