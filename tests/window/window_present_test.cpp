@@ -21,6 +21,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/display.h"
 #include "engine/render/graphics_device.h"
+#include "engine/render/image.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
@@ -78,12 +79,6 @@ private:
     std::string m_display;
 };
 
-std::shared_ptr<Texture> solid(Color32 c, int w, int h) {
-    std::vector<uint8_t> px;
-    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {c.r, c.g, c.b, c.a});
-    return Texture::from_pixels(w, h, px);
-}
-
 class WindowPresentTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -116,7 +111,7 @@ protected:
         camera = &c;
         dot = &world->create("Dot");
         auto& r = dot->add<SpriteRenderer>();
-        r.sprite.texture = solid({0, 255, 0, 255}, 2, 2);
+        r.sprite.texture = std::make_shared<Texture>(Image(2, 2, Color32{0, 255, 0, 255}));
         r.sprite.rect = {0, 0, 2, 2};
         r.sprite.pixels_per_unit = 1;
     }
