@@ -34,7 +34,19 @@ int makeovers_to_play() {
     return n && std::atoi(n) > 0 ? std::atoi(n) : 5;
 }
 
+// Under AddressSanitizer freed memory is held back from reuse (its quarantine, 256 MiB by
+// default) and fills over the first makeovers, which would read as growth. The game this test
+// starts gets a small one, so its resident level still tells a leak.
+void keep_the_sanitizers_quarantine_small() {
+#if defined(__SANITIZE_ADDRESS__)
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string with = options && *options ? std::string(options) + ":" : std::string();
+    setenv("ASAN_OPTIONS", (with + "quarantine_size_mb=8").c_str(), 1);
+#endif
+}
+
 TEST(MakeoverSoak, MakeoversBackToBackKeepTheProcessHealthyAndItsMemoryLevel) {
+    keep_the_sanitizers_quarantine_small();
     const int makeovers = makeovers_to_play();
     test::TempDir data;
     const std::string script = data.file("soak.jsonl"), settings = data.file("settings.json");
