@@ -145,14 +145,26 @@ std::optional<Image> Image::decode(std::span<const uint8_t> bytes, std::string* 
     return std::nullopt;
 }
 
-std::optional<Image> Image::load_file(const std::string& path, int width, int height, std::string* error) {
+namespace {
+
+// A picture file's bytes, within the size any picture may have; why not in `error`.
+std::optional<std::string> read_picture_file(const std::string& path, std::string* error) {
     std::string fault;
     std::optional<std::string> text = read_data_file(path, &fault, kMaxFileBytes);
-    if (!text) {
-        if (error) *error = fault;
-        return std::nullopt;
-    }
-    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    if (!text && error) *error = fault;
+    return text;
+}
+
+std::span<const uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+std::optional<Image> Image::load_file(const std::string& path, int width, int height, std::string* error) {
+    std::optional<std::string> text = read_picture_file(path, error);
+    if (!text) return std::nullopt;
+    std::span<const uint8_t> bytes = bytes_of(*text);
     if (is_png(bytes)) return decode_png(bytes, error);
     if (ends_with_svg(path) || is_svg(bytes)) return decode_svg(bytes, width, height, error);
     if (error) *error = "it is neither a PNG nor an SVG picture";
@@ -160,13 +172,9 @@ std::optional<Image> Image::load_file(const std::string& path, int width, int he
 }
 
 std::optional<Image> Image::load_png_file(const std::string& path, std::string* error) {
-    std::string fault;
-    std::optional<std::string> text = read_data_file(path, &fault, kMaxFileBytes);
-    if (!text) {
-        if (error) *error = fault;
-        return std::nullopt;
-    }
-    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    std::optional<std::string> text = read_picture_file(path, error);
+    if (!text) return std::nullopt;
+    std::span<const uint8_t> bytes = bytes_of(*text);
     if (!is_png(bytes)) {
         if (error) *error = "it is not a PNG file";
         return std::nullopt;
